@@ -1,0 +1,32 @@
+cmake_policy(SET CMP0057 NEW)
+# Fails unless the shared object exports exactly the 14 interface functions
+# among its own (bible_/orvo_) symbols, and defines nothing else beyond them.
+set(expected
+  bible_chapter bible_chapter_text bible_crossrefs bible_import_file bible_last_error
+  bible_load bible_lookup bible_search bible_search_count bible_search_field bible_text
+  bible_versions_json orvo_crossrefs_json orvo_text_last)
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(found "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) (.+)$")
+    set(kind "${CMAKE_MATCH_1}")
+    set(sym "${CMAKE_MATCH_2}")
+    if(sym MATCHES "^(_init|_fini)$")
+      continue()
+    endif()
+    if(NOT sym IN_LIST expected)
+      message(SEND_ERROR "unexpected exported symbol: ${sym} (${kind})")
+    endif()
+    list(APPEND found "${sym}")
+  endif()
+endforeach()
+foreach(sym IN LISTS expected)
+  if(NOT sym IN_LIST found)
+    message(SEND_ERROR "missing exported symbol: ${sym}")
+  endif()
+endforeach()

@@ -1,0 +1,17 @@
+// Subcommands of the orvo-bible tool. Each file registers one family of
+// subcommands on the CLI11 app; a subcommand's callback stores its exit
+// status in the shared variable.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+// Exit statuses: 0 found, 1 not found, 2 bad input.
+enum { EXIT_FOUND = 0, EXIT_NOT_FOUND = 1, EXIT_BAD_INPUT = 2 };
+
+void add_versions_command(CLI::App &app, int &status);
+void add_show_commands(CLI::App &app, int &status);   // show, xref
+void add_search_command(CLI::App &app, int &status);
+void add_import_command(CLI::App &app, int &status);
+
+// Prints the library's last error on standard error.
+void print_library_error();
