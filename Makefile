@@ -7,6 +7,8 @@ CMAKE_ARGS ?=
 
 .PHONY: all setup build demo test test-sanitize test-tsan test-valgrind bench fuzz install clean
 
+FUZZ_SECONDS ?= 60
+
 all: build
 
 setup:
@@ -45,3 +47,6 @@ install: build
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz
+
+fuzz: setup
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)

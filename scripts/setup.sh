@@ -8,6 +8,7 @@ PKGS=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libdeflate-dev
       libcli11-dev libssl-dev clang libclang-rt-dev valgrind python3 python3-pytest)
 
 SUDO=""
+export DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=()
@@ -55,7 +56,7 @@ if [ $need_yyjson -eq 1 ] && [ "${ID:-}" = debian ] && [ "${major:-0}" -lt 13 ];
 fi
 
 apt_update
-export DEBIAN_FRONTEND=noninteractive
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,35 @@
+// Import files through bible_import_file, written to a temporary file, then
+// read back through lookup and search.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "orvo_bible_internal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static char path[] = "/tmp/orvo_fuzz_import_XXXXXX";
+  static int fd = mkstemp(path);
+  if (fd < 0) return 0;
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != (ssize_t)size) return 0;
+
+  // Keep the table from filling up: drop this harness's records now and then.
+  if (ORVO_LOADED_COUNT >= ORVO_MAX_LOADED - 1) {
+    for (int i = 0; i < ORVO_LOADED_COUNT; i++) orvo_release_version(&ORVO_LOADED[i]);
+    ORVO_LOADED_COUNT = 0;
+    ORVO_LAST_VERSION = -1;
+  }
+  int before = ORVO_LOADED_COUNT;
+  int r = bible_import_file(path);
+  if (r == 0) {
+    if (ORVO_LOADED_COUNT != before + 1 || ORVO_LAST_VERSION != before) __builtin_trap();
+    const LoadedVersion *v = &ORVO_LOADED[before];
+    if (v->verse_count < 1 || v->verse_offsets[v->verse_count] == 0) __builtin_trap();
+    bible_lookup("Genesis 1:1");
+    bible_lookup("Genesis 1");
+    bible_search("th");
+  } else if (ORVO_LOADED_COUNT != before) {
+    __builtin_trap();
+  }
+  return 0;
+}
