@@ -1,6 +1,241 @@
-// Plain-text import (stub).
+// Plain-text import: a file of one verse per line becomes a user version.
+//
+// The version has one book (number 1) with one chapter holding every stored
+// line in file order. A line may start with a reference field ended by a
+// tab ("gen 3 16<TAB>text"); a recognised field is dropped and only the text
+// after it is stored. Columned lines ("01O<TAB>1<TAB>1 text") store the text
+// after their verse number. Any other line is stored whole, so nothing the
+// user wrote is lost.
+//
+// Memory: the file text and the line table (the import scratch, ORVO_IMP_BUF
+// and ORVO_IMP) belong to the last import of the thread until the next one.
+// The record holds its own copy of every stored line, so it depends on no
+// scratch. A failed import never changes the table or the current version.
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
 #include "orvo_bible_internal.h"
-extern "C" int bible_import_file(const char *) {
-  orvo_bible_set_error("bible_import_file: NULL path");
+
+namespace {
+
+enum {
+  MAX_FILE_SIZE = 67108864,  // 64 MiB
+  LINE_BYTES = 4095,         // bytes of a line that count
+  WORK_SIZE = LINE_BYTES + 1,
+  NAME_BYTES = 63  // bytes of a reference field's book name
+};
+
+// Every text block offset is a uint32: a stored line is never longer than
+// the line it came from and each line but the last ends in a line feed, so
+// the text block holds at most the file size plus one byte.
+static_assert((uint64_t)MAX_FILE_SIZE + 1 <= UINT32_MAX, "offsets must fit in 32 bits");
+
+const char OOM[] = "bible_import_file: out of memory";
+
+inline bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a run of ASCII digits at *p as a number, advancing *p past it.
+// Returns -1 when there is no digit; values are capped at 1,000,000 so long
+// runs cannot overflow (every caller wants a small number).
+long read_digits(const char **p) {
+  const char *s = *p;
+  if (!is_digit(*s)) return -1;
+  long value = 0;
+  while (is_digit(*s)) {
+    if (value < 1000000) value = value * 10 + (*s - '0');
+    s++;
+  }
+  *p = s;
+  return value;
+}
+
+// Whether field (NUL-terminated, the bytes before the line's first tab) is a
+// reference such as "gen 3 16", "Genesis 1 1" or "ps 119 176". The book name
+// is every byte before the first digit; the blanks that end it are dropped,
+// so full names resolve as well as short forms.
+bool is_reference_field(const char *field) {
+  char name[NAME_BYTES + 1];
+  int chapter = 0, verse = 0;
+  if (sscanf(field, "%63[^0-9]%d %d", name, &chapter, &verse) != 3) return false;
+  size_t n = strlen(name);
+  while (n > 0 && name[n - 1] == ' ') n--;
+  name[n] = '\0';
+  return orvo_bible_find_book(name) >= 0 && chapter >= 1 && verse >= 1;
+}
+
+// For a columned line (two digits and 'O', a tab, a chapter 1 to 249, a tab,
+// a verse number of 1 or more, blanks or tabs, the text), the verse text;
+// otherwise null. The chapter field must be all digits. The verse number is
+// a run of digits that must be followed by at least one blank or tab and
+// then some text; anything else ("12a", a bare number) is no columned line
+// and the line is stored whole.
+const char *columned_text(const char *line) {
+  if (!is_digit(line[0]) || !is_digit(line[1]) || line[2] != 'O' || line[3] != '\t') return nullptr;
+  const char *p = line + 4;
+  long chapter = read_digits(&p);
+  if (chapter < 1 || chapter > 249 || *p != '\t') return nullptr;
+  p++;
+  long verse = read_digits(&p);
+  if (verse < 1 || !is_blank_or_tab(*p)) return nullptr;
+  while (is_blank_or_tab(*p)) p++;
+  return *p ? p : nullptr;
+}
+
+// Drops the line table and file text that this import installed, leaving
+// the scratch empty.
+int fail_out_of_memory(LoadedVersion *record) {
+  if (record) orvo_release_version(record);
+  orvo_release_import();
+  orvo_bible_set_error(OOM);
   return -1;
+}
+
+}  // namespace
+
+extern "C" int bible_import_file(const char *path) {
+  if (!path) {
+    orvo_bible_set_error("bible_import_file: NULL path");
+    return -1;
+  }
+
+  FILE *file = fopen(path, "r");
+  if (!file) {
+    orvo_bible_set_error("bible_import_file: cannot open file");
+    return -1;
+  }
+
+  long size = -1;
+  if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+  if (size <= 0 || size > MAX_FILE_SIZE || fseek(file, 0, SEEK_SET) != 0) {
+    fclose(file);
+    orvo_bible_set_error("bible_import_file: bad size");
+    return -1;
+  }
+
+  char *buf = static_cast<char *>(orvo_malloc((size_t)size + 1));
+  if (!buf) {
+    fclose(file);
+    orvo_bible_set_error(OOM);
+    return -1;
+  }
+  size_t got = fread(buf, 1, (size_t)size, file);
+  fclose(file);
+  buf[got] = '\0';
+
+  // The new file replaces the previous import's scratch.
+  orvo_release_import();
+  ORVO_IMP_BUF = buf;
+  ORVO_IMP.line_count = 0;
+  orvo_thread_hold();
+
+  // The text ends at its first NUL. Count its lines: the line feeds, and one
+  // more when the text does not end in a line feed. Counting from the text
+  // rather than from the last byte read keeps a line that ends at a NUL
+  // (as in "abc<NUL><LF>") from falling outside the room.
+  const size_t text_len = strlen(buf);
+  size_t counted = 0;
+  for (size_t i = 0; i < text_len; i++) counted += buf[i] == '\n';
+  if (text_len > 0 && buf[text_len - 1] != '\n') counted++;
+
+  const size_t room = 2 * counted;
+  ORVO_IMP.lines = static_cast<char **>(orvo_malloc(room * sizeof(char *)));
+  ORVO_IMP.line_lengths = static_cast<uint32_t *>(orvo_malloc((room + 1) * sizeof(uint32_t)));
+  if (!ORVO_IMP.lines || !ORVO_IMP.line_lengths) return fail_out_of_memory(nullptr);
+
+  // Store one verse per line. line_count always equals the number of owned
+  // copies in lines, so the scratch is consistent whenever the call returns.
+  char work[WORK_SIZE];
+  uint64_t block_len = 0;
+  const char *const end = buf + text_len;
+  const char *next = buf;
+  while (next < end) {
+    const char *lf = static_cast<const char *>(memchr(next, '\n', (size_t)(end - next)));
+    const char *line_end = lf ? lf : end;
+    size_t n = (size_t)(line_end - next);
+    if (n > LINE_BYTES) n = LINE_BYTES;  // the rest of a longer line is dropped
+    memcpy(work, next, n);
+    work[n] = '\0';
+    next = lf ? lf + 1 : end;
+
+    char *start = work;
+    while (is_blank_or_tab(*start)) start++;
+    char *stop = work + n;
+    while (stop > start && (stop[-1] == ' ' || stop[-1] == '\t' || stop[-1] == '\r')) stop--;
+    *stop = '\0';
+    if (stop == start) continue;  // empty lines take no verse number
+
+    const char *text = start;
+    char *tab = static_cast<char *>(memchr(start, '\t', (size_t)(stop - start)));
+    if (tab) {
+      *tab = '\0';
+      bool reference = is_reference_field(start);
+      *tab = '\t';
+      if (reference) {
+        // The line ends in neither a blank nor a tab, so text remains.
+        text = tab + 1;
+        while (is_blank_or_tab(*text)) text++;
+      } else if (const char *col = columned_text(start)) {
+        text = col;
+      }
+    }
+
+    if ((size_t)ORVO_IMP.line_count >= room) continue;  // beyond the room
+    size_t len = (size_t)(stop - text);
+    char *copy = orvo_strndup(text, len);
+    if (!copy) return fail_out_of_memory(nullptr);
+    ORVO_IMP.lines[ORVO_IMP.line_count] = copy;
+    ORVO_IMP.line_lengths[ORVO_IMP.line_count] = (uint32_t)len;
+    ORVO_IMP.line_count++;
+    block_len += len + 1;
+  }
+
+  const int count = ORVO_IMP.line_count;
+  ORVO_IMP.line_lengths[count] = 0;
+  if (count == 0) {
+    orvo_bible_set_error("bible_import_file: no verses found");
+    return -1;
+  }
+
+  // The record: one book numbered 1 with one chapter of every stored line.
+  LoadedVersion L = {};
+  L.active = 1;
+  L.info = nullptr;
+  L.book_count = 1;
+  L.verse_count = count;
+  L.chapter_count = 1;
+  L.book_numbers = static_cast<uint16_t *>(orvo_malloc(sizeof(uint16_t)));
+  L.chapters_per_book = static_cast<uint16_t *>(orvo_malloc(sizeof(uint16_t)));
+  L.chapter_first_verse = static_cast<uint32_t *>(orvo_malloc(sizeof(uint32_t)));
+  L.chapter_verse_count = static_cast<uint32_t *>(orvo_malloc(sizeof(uint32_t)));
+  L.verse_offsets = static_cast<uint32_t *>(orvo_malloc(((size_t)count + 1) * sizeof(uint32_t)));
+  L.text = static_cast<char *>(orvo_malloc((size_t)block_len));
+  if (!L.book_numbers || !L.chapters_per_book || !L.chapter_first_verse || !L.chapter_verse_count ||
+      !L.verse_offsets || !L.text)
+    return fail_out_of_memory(&L);
+
+  L.book_numbers[0] = 1;
+  L.chapters_per_book[0] = 1;
+  L.chapter_first_verse[0] = 0;
+  L.chapter_verse_count[0] = (uint32_t)count;
+  uint32_t offset = 0;
+  for (int i = 0; i < count; i++) {
+    uint32_t len = ORVO_IMP.line_lengths[i];
+    L.verse_offsets[i] = offset;
+    memcpy(L.text + offset, ORVO_IMP.lines[i], (size_t)len + 1);  // with its NUL
+    offset += len + 1;
+  }
+  L.verse_offsets[count] = offset;
+
+  if (ORVO_LOADED_COUNT >= ORVO_MAX_LOADED) {
+    // The scratch stays, as after "no verses found"; the record is dropped.
+    orvo_release_version(&L);
+    orvo_bible_set_error("bible_import_file: max loaded versions reached");
+    return -1;
+  }
+  ORVO_LAST_VERSION = ORVO_LOADED_COUNT;
+  ORVO_LOADED[ORVO_LOADED_COUNT] = L;
+  ORVO_LOADED_COUNT++;
+  return 0;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
 
 // Exit statuses: 0 found, 1 not found, 2 bad input.
 enum { EXIT_FOUND = 0, EXIT_NOT_FOUND = 1, EXIT_BAD_INPUT = 2 };
@@ -15,3 +17,8 @@ void add_import_command(CLI::App &app, int &status);
 
 // Prints the library's last error on standard error.
 void print_library_error();
+
+// Imports each file in order as a user version of this thread (cmd_import.cpp).
+// EXIT_FOUND when all were imported; otherwise prints the file and the
+// library's error and returns EXIT_BAD_INPUT at the first failure.
+int import_files(const std::vector<std::string> &files);
