@@ -4,3 +4,6 @@ set -euo pipefail
 tool="${1:-build/orvo-bible}"
 run() { printf '\n$ orvo-bible %s\n' "$*"; "$tool" "$@"; }
 run versions
+run show kjv "John 3:16"
+run show kjv "Ps 23"
+run xref "John 3:16"

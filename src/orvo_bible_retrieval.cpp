@@ -1,9 +1,231 @@
-// Verse and chapter retrieval (stub).
+// Verse and chapter retrieval from the thread's current version.
+//
+// Results go straight into the thread's fixed buffers; nothing is allocated.
+// Every check runs before a buffer is touched, so a failing call leaves the
+// text and chapter buffers exactly as they were.
+#include <stdlib.h>
+#include <string.h>
+
 #include "orvo_bible_internal.h"
-extern "C" int bible_lookup(const char *) {
-  orvo_bible_set_error("bible_lookup: NULL");
-  return -1;
+
+namespace {
+
+enum {
+  TEXT_MAX = ORVO_TEXT_BUF_SIZE - 1,       // 65,535 bytes and a NUL
+  CHAPTER_MAX = ORVO_CHAPTER_BUF_SIZE - 1  // 262,143 bytes and a NUL
+};
+
+// A decimal number as strtol reads it in base 10 (leading white space, an
+// optional sign, digits; no digits give 0), narrowed to 32 bits by keeping
+// the low 32 bits.
+int32_t read_number(const char *s) {
+  long value = strtol(s, nullptr, 10);
+  return (int32_t)(uint32_t)(unsigned long)value;
 }
-extern "C" const char *bible_text(const char *, int, int) { return ORVO_EMPTY; }
-extern "C" int bible_chapter(const char *, int) { return -1; }
+
+// Chapter index of chapter (1-based) of slot: the chapters of all earlier
+// slots, then chapter - 1.
+long chapter_index(const LoadedVersion *v, int slot, int chapter) {
+  long sum = 0;
+  for (int s = 0; s < slot; s++) sum += v->chapters_per_book[s];
+  return sum + chapter - 1;
+}
+
+// The text of verse index i and its length, or null when the index is out
+// of the version's range or the version has no text. The text is the
+// NUL-terminated string at its offset; it never runs past the text block.
+const char *verse_text(const LoadedVersion *v, long i, size_t *len) {
+  if (i < 0 || i >= v->verse_count || !v->text || !v->verse_offsets) return nullptr;
+  uint32_t start = v->verse_offsets[i];
+  uint32_t total = v->verse_offsets[v->verse_count];
+  if (start >= total) {
+    *len = 0;
+    return ORVO_EMPTY;
+  }
+  *len = strnlen(v->text + start, total - start);
+  return v->text + start;
+}
+
+// Copies len bytes of a verse or chapter into the text buffer, cut to 65,535
+// bytes, and terminates it.
+void put_text(const char *src, size_t len) {
+  if (len > TEXT_MAX) len = TEXT_MAX;
+  memmove(ORVO_TEXT_BUF, src, len);
+  ORVO_TEXT_BUF[len] = '\0';
+}
+
+// Writes the decimal form of n (n >= 1) at out; returns its length.
+size_t put_decimal(char *out, uint32_t n) {
+  char tmp[10];
+  size_t k = 0;
+  do {
+    tmp[k++] = (char)('0' + n % 10);
+    n /= 10;
+  } while (n);
+  for (size_t j = 0; j < k; j++) out[j] = tmp[k - 1 - j];
+  return k;
+}
+
+}  // namespace
+
+// Each verse's piece is its position in the chapter, a line feed and its
+// text, appended at the running write position and bounded by the room left.
+// The chapter text is cut to 262,143 bytes, possibly inside a verse or a
+// multi-byte character.
+extern "C" size_t orvo_format_chapter(const LoadedVersion *v, int slot, int chapter) {
+  char *out = ORVO_CHAPTER_BUF;
+  long c = chapter_index(v, slot, chapter);
+  // The per-book chapter counts add up to chapter_count in every record the
+  // library builds; an index beyond the table reads as a chapter without
+  // verses rather than outside the arrays.
+  if (c < 0 || c >= v->chapter_count || !v->chapter_first_verse || !v->chapter_verse_count) {
+    out[0] = '\0';
+    return 0;
+  }
+  uint32_t first = v->chapter_first_verse[c];
+  int32_t count = (int32_t)v->chapter_verse_count[c];
+  size_t w = 0;
+  for (int32_t k = 0; k < count && w < CHAPTER_MAX; k++) {
+    char num[12];
+    size_t nlen = put_decimal(num, (uint32_t)k + 1);
+    num[nlen++] = '\n';
+    size_t room = CHAPTER_MAX - w;
+    size_t n = nlen < room ? nlen : room;
+    memcpy(out + w, num, n);
+    w += n;
+    if (w >= CHAPTER_MAX) break;
+
+    size_t tlen = 0;
+    const char *t = verse_text(v, (long)first + k, &tlen);
+    if (!t) continue;
+    room = CHAPTER_MAX - w;
+    n = tlen < room ? tlen : room;
+    memcpy(out + w, t, n);
+    w += n;
+  }
+  out[w] = '\0';
+  return w;
+}
+
+extern "C" int bible_lookup(const char *ref) {
+  if (!ref) {
+    orvo_bible_set_error("bible_lookup: NULL");
+    return -1;
+  }
+  const LoadedVersion *v = orvo_current_version();
+  if (!v) {
+    orvo_bible_set_error("bible_lookup: no version loaded \xE2\x80\x94 call bible_load first");
+    return -1;
+  }
+
+  char copy[ORVO_QBUF_SIZE];
+  size_t n = strnlen(ref, sizeof copy - 1);
+  memcpy(copy, ref, n);
+  copy[n] = '\0';
+
+  bool verse_mode = false;
+  int32_t verse = 0;
+  char *colon = strchr(copy, ':');
+  if (colon) {
+    *colon = '\0';
+    verse = read_number(colon + 1);
+    verse_mode = true;
+  }
+  char *blank = strrchr(copy, ' ');
+  if (!blank) {
+    orvo_bible_set_error("bible_lookup: expected 'Book ch[:v]'");
+    return -1;
+  }
+  int32_t chapter = read_number(blank + 1);
+  *blank = '\0';
+
+  int row = orvo_bible_find_book(copy);
+  if (row < 0) {
+    orvo_bible_set_error("bible_lookup: unknown book");
+    return -1;
+  }
+  int slot = orvo_book_slot(v, ORVO_BOOKS[row].number);
+  if (slot < 0) {
+    orvo_bible_set_error("bible_lookup: book not in this version");
+    return 1;
+  }
+  if (chapter < 1 || chapter > v->chapters_per_book[slot]) {
+    orvo_bible_set_error("bible_lookup: chapter out of range");
+    return 1;
+  }
+
+  if (verse_mode) {
+    int index = orvo_verse_index(v, slot, chapter, verse);
+    if (index < 0) {
+      orvo_bible_set_error("bible_lookup: verse out of range");
+      return 1;
+    }
+    size_t len = 0;
+    const char *t = verse_text(v, index, &len);
+    if (!t) {
+      orvo_bible_set_error("bible_lookup: no text");
+      return 1;
+    }
+    put_text(t, len);
+    return 0;
+  }
+
+  // Chapter mode: the whole chapter in the chapter buffer, and as much of
+  // it as fits (65,535 bytes) in the text buffer.
+  size_t len = orvo_format_chapter(v, slot, chapter);
+  put_text(ORVO_CHAPTER_BUF, len);
+  return 0;
+}
+
+extern "C" const char *bible_text(const char *book, int chapter, int verse) {
+  const LoadedVersion *v = orvo_current_version();
+  if (!v) {
+    orvo_bible_set_error("bible_text: no version loaded");
+    return ORVO_EMPTY;
+  }
+  int row = orvo_bible_find_book(book);
+  if (row < 0) {
+    orvo_bible_set_error("bible_text: unknown book");
+    return ORVO_EMPTY;
+  }
+  int slot = orvo_book_slot(v, ORVO_BOOKS[row].number);
+  if (slot < 0) {
+    orvo_bible_set_error("bible_text: book not in this version");
+    return ORVO_EMPTY;
+  }
+  int index = orvo_verse_index(v, slot, chapter, verse);
+  size_t len = 0;
+  const char *t = index < 0 ? nullptr : verse_text(v, index, &len);
+  if (!t) {
+    orvo_bible_set_error("bible_text: verse not found");
+    return ORVO_EMPTY;
+  }
+  put_text(t, len);
+  return ORVO_TEXT_BUF;
+}
+
+extern "C" int bible_chapter(const char *book, int chapter) {
+  const LoadedVersion *v = orvo_current_version();
+  if (!v) {
+    orvo_bible_set_error("bible_chapter: no version loaded");
+    return -1;
+  }
+  int row = orvo_bible_find_book(book);
+  if (row < 0) {
+    orvo_bible_set_error("bible_chapter: unknown book");
+    return -1;
+  }
+  int slot = orvo_book_slot(v, ORVO_BOOKS[row].number);
+  if (slot < 0) {
+    orvo_bible_set_error("bible_chapter: book not in this version");
+    return -1;
+  }
+  if (chapter < 1 || chapter > v->chapters_per_book[slot]) {
+    orvo_bible_set_error("bible_chapter: chapter out of range");
+    return -1;
+  }
+  orvo_format_chapter(v, slot, chapter);
+  return 0;
+}
+
 extern "C" const char *bible_chapter_text(void) { return ORVO_CHAPTER_BUF; }
