@@ -23,6 +23,8 @@ void write_file(const std::string &path, const std::string &content) {
 
 int main(int argc, char **argv) {
   std::string id, input, out_c, out_h;
+  // libdeflate's strongest level: about 1 s for the largest text, so the 39
+  // containers pack in well under a minute even on two cores.
   int index = -1, level = 12;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
@@ -37,8 +39,11 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
-  if (id.empty() || input.empty() || out_c.empty() || out_h.empty() || index < 0) {
-    std::fprintf(stderr, "usage: orvo-bible-pack --index N --id ID --input FILE --c OUT.c --h OUT.h\n");
+  if (id.empty() || input.empty() || out_c.empty() || out_h.empty() || index < 0 || level < 1 ||
+      level > 12) {
+    std::fprintf(stderr,
+                 "usage: orvo-bible-pack --index N --id ID --input FILE --c OUT.c --h OUT.h"
+                 " [--level 1..12]\n");
     return 2;
   }
   try {

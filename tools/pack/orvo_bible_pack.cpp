@@ -33,6 +33,11 @@ bool parse_number(const char *b, const char *e, uint32_t &out) {
   return v >= 1;
 }
 
+// Container limits: books, chapters and verses of one version.
+constexpr size_t kMaxBooks = 82;
+constexpr size_t kMaxChapters = 200000;
+constexpr size_t kMaxVerses = 200000;
+
 }  // namespace
 
 std::string read_file(const std::string &path) {
@@ -80,6 +85,7 @@ SourceText parse_tsv(const std::string &tsv, const std::string &name) {
   size_t pos = 0;
   long line_no = 0;
   uint32_t last_ch = 0, last_v = 0;
+  size_t chapter_total = 0, verse_total = 0;
   while (pos < tsv.size()) {
     line_no++;
     size_t end = tsv.find('\n', pos);
@@ -99,23 +105,37 @@ SourceText parse_tsv(const std::string &tsv, const std::string &name) {
     if (!parse_number(b, t1, book) || book > 86) fail("bad book number");
     if (!parse_number(t1 + 1, t2, ch) || ch > 65535) fail("bad chapter number");
     if (!parse_number(t2 + 1, t3, v)) fail("bad verse number");
+    if (v > kMaxVerses) fail("bad verse number");
     std::string text(t3 + 1, e);
+    if (text.empty()) fail("empty verse text");
     if (text.find('\0') != std::string::npos) fail("NUL byte in verse text");
-    if (!text.empty() && text.back() == '\r') fail("carriage return in verse text");
+    if (text.find('\t') != std::string::npos) fail("TAB in verse text");
+    if (text.back() == '\r') fail("carriage return in verse text");
 
+    // Books come in the order the file gives them; each book's lines are
+    // contiguous.
     if (st.books.empty() || st.books.back().number != book) {
       for (const Book &bk : st.books)
-        if (bk.number == book) fail("book out of order (lines must be sorted)");
-      if (!st.books.empty() && book < st.books.back().number) fail("book out of order");
-      if (st.books.size() == 82) fail("more than 82 books");
+        if (bk.number == book) fail("book out of order (its lines must be contiguous)");
+      if (st.books.size() == kMaxBooks) fail("more than 82 books");
       st.books.push_back(Book{(uint16_t)book, {}});
       last_ch = last_v = 0;
     }
     if (ch < last_ch || (ch == last_ch && v <= last_v)) fail("verse out of order or repeated");
     Book &bk = st.books.back();
-    if (bk.chapters.size() < ch) bk.chapters.resize(ch);
+    // Chapters 1..max and verse positions 1..max: what the source skips
+    // becomes an empty chapter or verse, so verse n is at position n.
+    if (bk.chapters.size() < ch) {
+      chapter_total += ch - bk.chapters.size();
+      if (chapter_total > kMaxChapters) fail("more than 200000 chapters");
+      bk.chapters.resize(ch);
+    }
     auto &verses = bk.chapters[ch - 1];
-    if (verses.size() < v) verses.resize(v);
+    if (verses.size() < v) {
+      verse_total += v - verses.size();
+      if (verse_total > kMaxVerses) fail("more than 200000 verses");
+      verses.resize(v);
+    }
     verses[v - 1] = std::move(text);
     last_ch = ch;
     last_v = v;
@@ -139,7 +159,8 @@ std::string build_payload(const SourceText &text) {
       }
     }
   }
-  if (t.chapters.size() > 200000 || t.offsets.size() > 200000)
+  if (t.books.size() > kMaxBooks || t.chapters.size() > kMaxChapters ||
+      t.offsets.size() > kMaxVerses || t.text.size() > UINT32_MAX)
     throw PackError("text too large for a container");
   return build_payload_raw(t);
 }

@@ -32,8 +32,11 @@ std::string read_file(const std::string &path);
 // Inflates a gzip file image; throws PackError naming `name` on failure.
 std::string gunzip(const std::string &gz, const std::string &name);
 
-// Parses "<book>\t<chapter>\t<verse>\t<text>\n" lines. Throws PackError
-// "name:line: reason" on a malformed line, books out of order or above 82.
+// Parses "<book>\t<chapter>\t<verse>\t<text>\n" lines. Books keep the order
+// of the file; chapters run 1..max and verses 1..max within a chapter, a
+// skipped one becoming empty. Throws PackError "name:line: reason" on a
+// malformed line, a book whose lines are not contiguous, verses out of order,
+// more than 82 books or more than 200000 chapters or verses.
 SourceText parse_tsv(const std::string &tsv, const std::string &name);
 
 // The "BI01" payload of a parsed text.
