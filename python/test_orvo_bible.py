@@ -1,0 +1,295 @@
+"""Tests of the Python binding against the real library.
+
+Every test body runs on a thread of its own, so each starts from a fresh
+per-thread state of the library (nothing loaded, no error text) whatever ran
+before it.
+"""
+
+import functools
+import os
+import sys
+import threading
+
+import pytest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import orvo_bible as ob  # noqa: E402
+
+JOHN_3_16_KJV = ("For God so loved the world, that he gave his only begotten Son, that "
+                 "whosoever believeth in him should not perish, but have everlasting life.")
+JOHN_3_16_LSG = ("Car Dieu a tant aimé le monde qu'il a donné son Fils unique, afin que "
+                 "quiconque croit en lui ne périsse point, mais qu'il ait la vie éternelle.")
+
+
+def run_in_thread(fn, *args):
+    """Runs fn on a new thread and returns its result or raises its exception."""
+    box = {}
+
+    def body():
+        try:
+            box["value"] = fn(*args)
+        except BaseException as e:  # handed back to the caller's thread
+            box["error"] = e
+
+    t = threading.Thread(target=body)
+    t.start()
+    t.join()
+    if "error" in box:
+        raise box["error"]
+    return box.get("value")
+
+
+def fresh_thread(test):
+    @functools.wraps(test)
+    def wrapper(*args, **kwargs):
+        return run_in_thread(functools.partial(test, *args, **kwargs))
+    return wrapper
+
+
+def expect_error(cls, message, fn, *args):
+    with pytest.raises(cls) as info:
+        fn(*args)
+    assert str(info.value) == message
+    return info.value
+
+
+# ---- state of a thread that has done nothing
+
+@fresh_thread
+def test_fresh_thread_state_is_empty():
+    assert ob.last_error() == ""
+    assert ob.text_last() == ""
+    assert ob.chapter_text() == ""
+    assert ob.crossrefs_json() == ""
+    assert ob.search_count() == 0
+    assert ob.last_error(raw=True) == b""
+
+
+# ---- versions listing
+
+@fresh_thread
+def test_versions_listing():
+    rows = ob.versions()
+    assert len(rows) == 39
+    assert [set(r) for r in rows] == [{"id", "name", "lang", "verses", "books"}] * 39
+    ids = [r["id"] for r in rows]
+    assert ids[0] == "kjv" and "lsg" in ids and len(set(ids)) == 39
+    assert all(isinstance(r["verses"], int) and r["verses"] > 0 for r in rows)
+    text = ob.versions_json()
+    assert text.startswith('[{"id":"kjv",') and ob.versions_json(raw=True) == text.encode()
+
+
+# ---- loading
+
+@pytest.mark.parametrize("version_id, message", [
+    ("no-such-version", "bible_load: unknown version"),
+    ("", "bible_load: NULL/empty version"),
+    (b"kjv2", "bible_load: unknown version"),
+])
+@fresh_thread
+def test_load_errors_carry_the_library_message(version_id, message):
+    err = expect_error(ob.OrvoBibleError, message, ob.load, version_id)
+    assert not isinstance(err, ob.NotFound)
+    assert ob.last_error() == message
+
+
+@fresh_thread
+def test_arguments_that_cannot_reach_the_library():
+    with pytest.raises(ValueError):
+        ob.load("kjv\0extra")
+    with pytest.raises(TypeError):
+        ob.load(None)
+    with pytest.raises(OverflowError):
+        ob.text("John", 2 ** 40, 1)
+    assert ob.last_error() == ""  # nothing was called
+
+
+# ---- retrieval
+
+@fresh_thread
+def test_load_and_read_john_3_16():
+    expect_error(ob.OrvoBibleError,
+                 "bible_lookup: no version loaded \u2014 call bible_load first",
+                 ob.lookup, "John 3:16")
+    ob.load("kjv")
+    assert ob.lookup("John 3:16") == JOHN_3_16_KJV
+    assert ob.text_last() == JOHN_3_16_KJV
+    assert ob.lookup(b"jn 3:16", raw=True) == JOHN_3_16_KJV.encode()
+    assert ob.text("John", 3, 16) == JOHN_3_16_KJV
+    ob.load("LSG")  # another version becomes current; text is UTF-8
+    assert ob.text("John", 3, 16) == JOHN_3_16_LSG
+    assert ob.text("John", 3, 16, raw=True) == JOHN_3_16_LSG.encode("utf-8")
+
+
+@fresh_thread
+def test_chapters():
+    ob.load("kjv")
+    psalm = ob.chapter("Ps", 23)
+    assert psalm.startswith("1\nThe LORD is my shepherd; I shall not want.2\nHe maketh me")
+    assert ob.chapter_text() == psalm
+    whole = ob.lookup("Psalms 23")
+    assert whole == psalm and ob.chapter_text() == psalm
+
+
+@pytest.mark.parametrize("ref, cls, message", [
+    ("John 3:99", ob.NotFound, "bible_lookup: verse out of range"),
+    ("John 99:1", ob.NotFound, "bible_lookup: chapter out of range"),
+    ("Tobit 1:1", ob.NotFound, "bible_lookup: book not in this version"),
+    ("John", ob.OrvoBibleError, "bible_lookup: expected 'Book ch[:v]'"),
+    ("Nosuchbook 1:1", ob.OrvoBibleError, "bible_lookup: unknown book"),
+])
+@fresh_thread
+def test_lookup_failures(ref, cls, message):
+    ob.load("kjv")
+    ob.lookup("Gen 1:1")
+    err = expect_error(cls, message, ob.lookup, ref)
+    assert isinstance(err, ob.NotFound) == (cls is ob.NotFound)
+    assert ob.text_last().startswith("In the beginning")  # buffer unchanged
+
+
+@fresh_thread
+def test_text_and_chapter_failures():
+    ob.load("kjv")
+    ob.lookup("John 3:16")
+    expect_error(ob.OrvoBibleError, "bible_text: verse not found", ob.text, "John", 3, 99)
+    expect_error(ob.OrvoBibleError, "bible_text: unknown book", ob.text, "Nosuch", 1, 1)
+    expect_error(ob.OrvoBibleError, "bible_chapter: chapter out of range", ob.chapter, "John", 99)
+    assert ob.text_last() == JOHN_3_16_KJV
+
+
+# ---- search
+
+@fresh_thread
+def test_search_hits():
+    ob.load("kjv")
+    hits = ob.search("SO LOVED the world")
+    assert ob.search_count() == len(hits) >= 1
+    john = [h for h in hits if h.ref == "John 3:16"]
+    assert len(john) == 1
+    assert john[0].version == "kjv" and john[0].text == JOHN_3_16_KJV
+    assert "so loved the world" in john[0].snippet
+    i = hits.index(john[0])
+    assert ob.search_field(i, "ref") == "John 3:16"
+    assert ob.search_field(i, "text", raw=True) == JOHN_3_16_KJV.encode()
+    raw_hits = ob.search("so loved the world", raw=True)
+    assert raw_hits[i].ref == b"John 3:16"
+
+
+@fresh_thread
+def test_search_across_loaded_versions_and_errors():
+    assert ob.search("beginning") == []  # nothing loaded: no hits, no error
+    ob.load("kjv")
+    ob.load("lsg")
+    hits = ob.search("aimé le monde")
+    assert hits and {h.version for h in hits} == {"lsg"}
+    assert ob.search("zzqqxxyy") == [] and ob.search_count() == 0
+    expect_error(ob.OrvoBibleError, "bible_search: query too short", ob.search, "a")
+    expect_error(ob.OrvoBibleError, "bible_search: NULL/empty query", ob.search, "")
+    ob.search("loved")
+    expect_error(ob.OrvoBibleError,
+                 "bible_search_field: unknown field (want ref|version|text|snippet)",
+                 ob.search_field, 0, "Ref")
+    expect_error(ob.OrvoBibleError, "bible_search_field: index out of range",
+                 ob.search_field, ob.search_count(), "ref")
+
+
+# ---- cross-references
+
+@fresh_thread
+def test_crossrefs():
+    refs = ob.crossrefs("John 3:16")
+    assert refs[:2] == ["Isaiah 53:5", "Isaiah 53:6"] and refs[-1] == "1 John 5:13"
+    assert len(refs) == 11
+    assert len(ob.crossrefs_json(raw=True)) == 156
+    assert ob.crossrefs("jn 3:16") == refs
+    expect_error(ob.NotFound, "bible_crossrefs: no cross-references for this verse",
+                 ob.crossrefs, "1 John 3:16")
+    assert ob.crossrefs_json(raw=True)[:1] == b"["  # unchanged by the miss
+    expect_error(ob.OrvoBibleError, "bible_crossrefs: unknown book", ob.crossrefs, "Xyz 1:1")
+
+
+# ---- import
+
+@fresh_thread
+def test_import_file(tmp_path):
+    path = tmp_path / "notes.txt"
+    path.write_bytes(b"  First line\n\ngen 1 9\tsecond line\r\ncaf\xe9 latin-1\n")
+    ob.import_file(path)
+    assert ob.lookup("Genesis 1:1") == "First line"
+    assert ob.lookup("gen 1:2") == "second line"
+    assert ob.lookup("Genesis 1:3") == "caf\ufffd latin-1"
+    assert ob.lookup("Genesis 1:3", raw=True) == b"caf\xe9 latin-1"
+    expect_error(ob.NotFound, "bible_lookup: verse out of range", ob.lookup, "Genesis 1:4")
+    hits = ob.search("second")
+    assert [(h.ref, h.version) for h in hits] == [("Genesis 1:2", "user")]
+    ob.import_file(str(path).encode())  # bytes path; a second user version
+    assert len(ob.search("second")) == 2
+
+
+@fresh_thread
+def test_import_failures(tmp_path):
+    empty = tmp_path / "empty.txt"
+    empty.write_bytes(b"")
+    blank = tmp_path / "blank.txt"
+    blank.write_bytes(b"\n \t\r\n")
+    for path, message in [
+        (tmp_path / "missing.txt", "bible_import_file: cannot open file"),
+        (empty, "bible_import_file: bad size"),
+        (blank, "bible_import_file: no verses found"),
+    ]:
+        expect_error(ob.OrvoBibleError, message, ob.import_file, path)
+    with pytest.raises(TypeError):
+        ob.import_file(42)
+
+
+# ---- threads
+
+def test_thread_state_is_isolated():
+    """Each thread has its own versions and error text; several read at once."""
+    def main_side():
+        ob.load("kjv")
+        assert ob.lookup("John 3:16") == JOHN_3_16_KJV
+
+        def other():
+            # kjv is not loaded here: this thread has nothing loaded.
+            expect_error(ob.OrvoBibleError,
+                         "bible_lookup: no version loaded \u2014 call bible_load first",
+                         ob.lookup, "John 3:16")
+            ob.load("lsg")
+            return ob.lookup("John 3:16")
+
+        assert run_in_thread(other) == JOHN_3_16_LSG
+        assert ob.last_error() == ""  # the other thread's failure is not ours
+        assert ob.text_last() == JOHN_3_16_KJV  # nor was our buffer touched
+
+    run_in_thread(main_side)
+
+
+def test_threads_reading_at_the_same_time():
+    expected = {"kjv": JOHN_3_16_KJV, "lsg": JOHN_3_16_LSG}
+    barrier = threading.Barrier(8)
+    results = [None] * 8
+    errors = []
+
+    def worker(i):
+        try:
+            vid = "kjv" if i % 2 == 0 else "lsg"
+            ob.load(vid)
+            barrier.wait()
+            for _ in range(20):
+                assert ob.lookup("John 3:16") == expected[vid]
+                hits = ob.search("John" if vid == "kjv" else "Jean")
+                assert hits and all(h.version == vid for h in hits)
+            results[i] = vid
+        except BaseException as e:
+            errors.append(e)
+            barrier.abort()
+
+    threads = [threading.Thread(target=worker, args=(i,)) for i in range(8)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if errors:
+        raise errors[0]
+    assert results == ["kjv", "lsg"] * 4
