@@ -32,6 +32,9 @@ expect 0 "Psalm 65:11" "" -- xref "ps 23:1"
 expect 1 "" "no cross-references" -- xref "John 3"
 expect 2 "" "bible_crossrefs: unknown book" -- xref "Psalm 23:1"
 expect 2 "" "" -- show kjv
+expect 0 '{"version":"kjv","ref":"John 11:35","text":"Jesus wept."}' "" -- show --json kjv "John 11:35"
+expect 0 '{"version":"kjv","ref":"Ps 117","verses":["O praise the LORD, all ye nations: praise him, all ye people.","For his merciful kindness is great toward us: and the truth of the LORD endureth for ever. Praise ye the LORD."]}' "" -- show --json kjv "Ps 117"
+expect 0 '["Isaiah 45:7","2 Corinthians 4:6","1 Peter 3:5"]' "" -- xref --json "gen 1:3"
 lines="$("$tool" show kjv "Ps 23" | wc -l)"
 [[ "$lines" == 6 ]] || { echo "FAIL: Ps 23 printed $lines lines"; fails=$((fails + 1)); }
 lines="$("$tool" xref "John 3:16" | wc -l)"

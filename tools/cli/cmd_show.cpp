@@ -27,7 +27,7 @@ bool is_verse_ref(const std::string &ref) {
 // Prints the chapter that a successful chapter-mode lookup found, one
 // numbered verse a line. Each verse is fetched on its own so that a verse
 // text that ends in a digit cannot be mistaken for the next number.
-void print_chapter(const std::string &ref) {
+void print_chapter(const std::string &ref, yyjson_mut_doc *doc, yyjson_mut_val *verses) {
   std::string head = ref.substr(0, 255);
   size_t blank = head.rfind(' ');
   if (blank == std::string::npos) return;
@@ -36,30 +36,63 @@ void print_chapter(const std::string &ref) {
   for (int verse = 1;; verse++) {
     const char *text = bible_text(book.c_str(), chapter, verse);
     if (text != orvo_text_last()) break;  // past the chapter's last verse
-    std::printf("%d %s\n", verse, text);
+    if (doc)
+      yyjson_mut_arr_add_strcpy(doc, verses, text);
+    else
+      std::printf("%d %s\n", verse, text);
   }
 }
 
-int show(const std::string &version, const std::string &ref) {
+// Prints a document as one line of JSON and releases it.
+void print_json(yyjson_mut_doc *doc) {
+  char *out = yyjson_mut_write(doc, 0, nullptr);
+  if (out) std::printf("%s\n", out);
+  std::free(out);
+  yyjson_mut_doc_free(doc);
+}
+
+int show(const std::string &version, const std::string &ref, bool json) {
   if (bible_load(version.c_str()) != 0) return status_of(-1);
   int rc = bible_lookup(ref.c_str());
   if (rc != 0) return status_of(rc);
-  if (is_verse_ref(ref))
-    std::printf("%s\n", orvo_text_last());
-  else
-    print_chapter(ref);
+  if (!json) {
+    if (is_verse_ref(ref))
+      std::printf("%s\n", orvo_text_last());
+    else
+      print_chapter(ref, nullptr, nullptr);
+    return EXIT_FOUND;
+  }
+  // {"version":"kjv","ref":"John 3:16","text":"..."} for a verse,
+  // {"version":"kjv","ref":"Ps 23","verses":["...",...]} for a chapter.
+  yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
+  yyjson_mut_val *root = yyjson_mut_obj(doc);
+  yyjson_mut_doc_set_root(doc, root);
+  yyjson_mut_obj_add_strcpy(doc, root, "version", version.c_str());
+  yyjson_mut_obj_add_strcpy(doc, root, "ref", ref.c_str());
+  if (is_verse_ref(ref)) {
+    yyjson_mut_obj_add_strcpy(doc, root, "text", orvo_text_last());
+  } else {
+    yyjson_mut_val *verses = yyjson_mut_arr(doc);
+    yyjson_mut_obj_add_val(doc, root, "verses", verses);
+    print_chapter(ref, doc, verses);
+  }
+  print_json(doc);
   return EXIT_FOUND;
 }
 
-int xref(const std::string &ref) {
+int xref(const std::string &ref, bool json) {
   int rc = bible_crossrefs(ref.c_str());
   if (rc == 1) {
     std::fprintf(stderr, "orvo-bible: no cross-references for \"%s\"\n", ref.c_str());
     return EXIT_NOT_FOUND;
   }
   if (rc != 0) return status_of(rc);
-  const char *json = orvo_crossrefs_json();
-  yyjson_doc *doc = yyjson_read(json, std::strlen(json), 0);
+  const char *list = orvo_crossrefs_json();
+  if (json) {
+    std::printf("%s\n", list);  // the library's JSON array, as it is
+    return EXIT_FOUND;
+  }
+  yyjson_doc *doc = yyjson_read(list, std::strlen(list), 0);
   yyjson_val *root = yyjson_doc_get_root(doc);
   size_t idx, max;
   yyjson_val *item;
@@ -74,13 +107,16 @@ int xref(const std::string &ref) {
 
 void add_show_commands(CLI::App &app, int &status) {
   static std::string version, ref, xref_ref;
+  static bool show_json = false, xref_json = false;
 
   auto *show_cmd = app.add_subcommand("show", "Print a verse (\"John 3:16\") or a chapter (\"Ps 23\")");
   show_cmd->add_option("VERSION", version, "Built-in version id, e.g. kjv")->required();
   show_cmd->add_option("REF", ref, "Reference \"Book ch[:v]\"")->required();
-  show_cmd->callback([&status] { status = show(version, ref); });
+  show_cmd->add_flag("--json", show_json, "Print the result as one JSON object");
+  show_cmd->callback([&status] { status = show(version, ref, show_json); });
 
   auto *xref_cmd = app.add_subcommand("xref", "Print the cross-references of a verse");
   xref_cmd->add_option("REF", xref_ref, "Reference \"Book ch:v\"")->required();
-  xref_cmd->callback([&status] { status = xref(xref_ref); });
+  xref_cmd->add_flag("--json", xref_json, "Print the library's JSON array as it is");
+  xref_cmd->callback([&status] { status = xref(xref_ref, xref_json); });
 }
