@@ -6,4 +6,5 @@ run() { printf '\n$ orvo-bible %s\n' "$*"; "$tool" "$@"; }
 run versions
 run show kjv "John 3:16"
 run show kjv "Ps 23"
+run search "God so loved" kjv
 run xref "John 3:16"
