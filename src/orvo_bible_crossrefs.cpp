@@ -73,12 +73,6 @@ namespace {
 
 enum { WORK_SIZE = ORVO_REF_SIZE, KEY_SIZE = 160 };
 
-// strtol in base 10, narrowed to int by its low 32 bits.
-int read_number(const char *s) {
-  long value = strtol(s, nullptr, 10);
-  return (int32_t)(uint32_t)(unsigned long)value;
-}
-
 }  // namespace
 
 extern "C" int bible_crossrefs(const char *ref) {
@@ -87,32 +81,19 @@ extern "C" int bible_crossrefs(const char *ref) {
     return -1;
   }
   char work[WORK_SIZE];
-  size_t n = strnlen(ref, sizeof work - 1);
-  memcpy(work, ref, n);
-  work[n] = '\0';
-
-  int verse = 0;
-  char *colon = strchr(work, ':');
-  if (colon) {
-    *colon = '\0';
-    verse = read_number(colon + 1);
-  }
+  OrvoRef r;
   // Without a blank there is neither a chapter nor a book name to read.
-  char *blank = strrchr(work, ' ');
-  if (!blank) {
+  if (orvo_parse_reference(ref, work, sizeof work, &r) != 0) {
     orvo_bible_set_error("bible_crossrefs: expected 'Book ch:v'");
     return -1;
   }
-  int chapter = read_number(blank + 1);
-  *blank = '\0';
-
-  int row = orvo_bible_find_book(work);
+  int row = orvo_bible_find_book(r.book);
   if (row < 0) {
     orvo_bible_set_error("bible_crossrefs: unknown book");
     return -1;
   }
   char key[KEY_SIZE];
-  snprintf(key, sizeof key, "%s %d:%d", ORVO_BOOKS[row].name, chapter, verse);
+  snprintf(key, sizeof key, "%s %d:%d", ORVO_BOOKS[row].name, (int)r.chapter, (int)r.verse);
 
   for (int i = 0; i < ORVO_BIBLE_XREF_COUNT; i++) {
     if (strcmp(key, ORVO_BIBLE_XREFS[i].key) != 0) continue;

@@ -15,14 +15,6 @@ enum {
   CHAPTER_MAX = ORVO_CHAPTER_BUF_SIZE - 1  // 262,143 bytes and a NUL
 };
 
-// A decimal number as strtol reads it in base 10 (leading white space, an
-// optional sign, digits; no digits give 0), narrowed to 32 bits by keeping
-// the low 32 bits.
-int32_t read_number(const char *s) {
-  long value = strtol(s, nullptr, 10);
-  return (int32_t)(uint32_t)(unsigned long)value;
-}
-
 // Chapter index of chapter (1-based) of slot: the chapters of all earlier
 // slots, then chapter - 1.
 long chapter_index(const LoadedVersion *v, int slot, int chapter) {
@@ -119,27 +111,15 @@ extern "C" int bible_lookup(const char *ref) {
   }
 
   char copy[ORVO_QBUF_SIZE];
-  size_t n = strnlen(ref, sizeof copy - 1);
-  memcpy(copy, ref, n);
-  copy[n] = '\0';
-
-  bool verse_mode = false;
-  int32_t verse = 0;
-  char *colon = strchr(copy, ':');
-  if (colon) {
-    *colon = '\0';
-    verse = read_number(colon + 1);
-    verse_mode = true;
-  }
-  char *blank = strrchr(copy, ' ');
-  if (!blank) {
+  OrvoRef r;
+  if (orvo_parse_reference(ref, copy, sizeof copy, &r) != 0) {
     orvo_bible_set_error("bible_lookup: expected 'Book ch[:v]'");
     return -1;
   }
-  int32_t chapter = read_number(blank + 1);
-  *blank = '\0';
+  const bool verse_mode = r.has_verse;
+  const int32_t chapter = r.chapter, verse = r.verse;
 
-  int row = orvo_bible_find_book(copy);
+  int row = orvo_bible_find_book(r.book);
   if (row < 0) {
     orvo_bible_set_error("bible_lookup: unknown book");
     return -1;

@@ -36,22 +36,6 @@ int verse_count() {
   return lo;
 }
 
-// Prints chapter ref (already found by bible_lookup) one numbered verse a
-// line. The book and chapter are split at the last blank, as the library
-// reads a reference.
-void print_chapter(const std::string &ref) {
-  std::string head = ref.substr(0, 255);
-  size_t blank = head.rfind(' ');
-  if (blank == std::string::npos) return;
-  std::string book = head.substr(0, blank);
-  int chapter = (int)(uint32_t)(unsigned long)std::strtol(head.c_str() + blank + 1, nullptr, 10);
-  for (int verse = 1;; verse++) {
-    const char *text = bible_text(book.c_str(), chapter, verse);
-    if (text != orvo_text_last()) break;
-    std::printf("%d %s\n", verse, text);
-  }
-}
-
 int import_and_show(const std::string &file, const std::string &ref) {
   int rc = import_files({file});
   if (rc != EXIT_FOUND) return rc;
@@ -59,16 +43,7 @@ int import_and_show(const std::string &file, const std::string &ref) {
     std::printf("%d\n", verse_count());
     return EXIT_FOUND;
   }
-  rc = bible_lookup(ref.c_str());
-  if (rc != 0) {
-    print_library_error();
-    return rc > 0 ? EXIT_NOT_FOUND : EXIT_BAD_INPUT;
-  }
-  if (std::memchr(ref.data(), ':', ref.size() < 255 ? ref.size() : 255))
-    std::printf("%s\n", orvo_text_last());
-  else
-    print_chapter(ref);
-  return EXIT_FOUND;
+  return print_reference(ref);
 }
 
 }  // namespace

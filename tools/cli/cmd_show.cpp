@@ -53,15 +53,9 @@ void print_json(yyjson_mut_doc *doc) {
 
 int show(const std::string &version, const std::string &ref, bool json) {
   if (bible_load(version.c_str()) != 0) return status_of(-1);
+  if (!json) return print_reference(ref);
   int rc = bible_lookup(ref.c_str());
   if (rc != 0) return status_of(rc);
-  if (!json) {
-    if (is_verse_ref(ref))
-      std::printf("%s\n", orvo_text_last());
-    else
-      print_chapter(ref, nullptr, nullptr);
-    return EXIT_FOUND;
-  }
   // {"version":"kjv","ref":"John 3:16","text":"..."} for a verse,
   // {"version":"kjv","ref":"Ps 23","verses":["...",...]} for a chapter.
   yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
@@ -104,6 +98,16 @@ int xref(const std::string &ref, bool json) {
 }
 
 }  // namespace
+
+int print_reference(const std::string &ref) {
+  int rc = bible_lookup(ref.c_str());
+  if (rc != 0) return status_of(rc);
+  if (is_verse_ref(ref))
+    std::printf("%s\n", orvo_text_last());
+  else
+    print_chapter(ref, nullptr, nullptr);
+  return EXIT_FOUND;
+}
 
 void add_show_commands(CLI::App &app, int &status) {
   static std::string version, ref, xref_ref;

@@ -15,6 +15,10 @@ void add_show_commands(CLI::App &app, int &status);   // show, xref
 void add_search_command(CLI::App &app, int &status);
 void add_import_command(CLI::App &app, int &status);
 
+// Looks ref up in the current version and prints the verse, or the chapter
+// one numbered verse a line. Returns the exit status; errors go to stderr.
+int print_reference(const std::string &ref);
+
 // Prints the library's last error on standard error.
 void print_library_error();
 
