@@ -2,8 +2,15 @@
 # The library's main job from the command line: a verse, a chapter, a search.
 set -euo pipefail
 tool="${1:-build/orvo-bible}"
-run() { printf '\n$ orvo-bible %s\n' "$*"; "$tool" "$@"; }
-run versions
+run() {
+  printf '\n$ orvo-bible'
+  for a in "$@"; do
+    case "$a" in *' '*) printf ' "%s"' "$a" ;; *) printf ' %s' "$a" ;; esac
+  done
+  printf '\n'
+  "$tool" "$@"
+}
+run versions | sed -n '1,8p;$a\  ... (39 versions; orvo-bible versions --json for the library listing)'
 run show kjv "John 3:16"
 run show kjv "Ps 23"
 run search "God so loved" kjv
