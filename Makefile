@@ -31,13 +31,19 @@ test-sanitize: setup
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# Every test whose suite name holds "Thread" (the stress and thread-lifetime
+# programs, labelled "thread", among them).
 test-tsan: setup
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_SANITIZE=thread -DORVO_BIBLE_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L thread
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R Thread
 
+# The plain test programs under memcheck. Valgrind runs one thread at a
+# time, so the thousand short-lived threads are left to the sanitizer builds.
+VALGRIND ?= valgrind --tool=memcheck --error-exitcode=1 --leak-check=full
 test-valgrind: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L valgrind-ok -T memcheck
+	$(VALGRIND) $(BUILD)/tests/orvo_bible_tests
+	$(VALGRIND) $(BUILD)/tests/orvo_bible_thread_tests '--gtest_filter=-ThreadLifetime.*'
 
 bench: build
 	$(BUILD)/bench/orvo_bible_bench

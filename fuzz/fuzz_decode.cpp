@@ -27,10 +27,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   LoadedVersion before = rec;
   int r = orvo_bible_decode_blob(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(), &rec);
   if (r == 0) {
-    // A decoded record is consistent: every verse lies inside the text.
-    for (int i = 0; i < rec.verse_count; i++)
-      if (rec.verse_offsets[i] >= rec.verse_offsets[i + 1]) __builtin_trap();
-    if (rec.text[rec.verse_offsets[rec.verse_count]] != '\0') __builtin_trap();
+    // A decoded record is consistent: the books' chapters add up, every
+    // chapter lies inside the verses and every verse inside the text, ended
+    // by a NUL.
+    long chapters = 0;
+    for (int s = 0; s < rec.book_count; s++) chapters += rec.chapters_per_book[s];
+    if (chapters != rec.chapter_count) __builtin_trap();
+    for (int k = 0; k < rec.chapter_count; k++)
+      if ((uint64_t)rec.chapter_first_verse[k] + rec.chapter_verse_count[k] >
+          (uint64_t)rec.verse_count)
+        __builtin_trap();
+    const uint32_t t = rec.verse_offsets[rec.verse_count];
+    for (int i = 0; i < rec.verse_count; i++) {
+      if (rec.verse_offsets[i] >= rec.verse_offsets[i + 1] || rec.verse_offsets[i + 1] > t)
+        __builtin_trap();
+      if (rec.text[rec.verse_offsets[i + 1] - 1] != '\0') __builtin_trap();
+    }
+    if (rec.text[t] != '\0') __builtin_trap();
     orvo_release_version(&rec);
   } else if (memcmp(&rec, &before, sizeof rec) != 0) {
     __builtin_trap();

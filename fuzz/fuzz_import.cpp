@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "orvo_bible_internal.h"
@@ -25,6 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (ORVO_LOADED_COUNT != before + 1 || ORVO_LAST_VERSION != before) __builtin_trap();
     const LoadedVersion *v = &ORVO_LOADED[before];
     if (v->verse_count < 1 || v->verse_offsets[v->verse_count] == 0) __builtin_trap();
+    // Each verse is one trimmed, non-empty line of at most 4,095 bytes.
+    for (int i = 0; i < v->verse_count; i++) {
+      const char *t = v->text + v->verse_offsets[i];
+      size_t len = v->verse_offsets[i + 1] - v->verse_offsets[i] - 1;
+      if (len == 0 || len > 4095 || strlen(t) != len || memchr(t, '\n', len)) __builtin_trap();
+      if (t[0] == ' ' || t[0] == '\t') __builtin_trap();
+      char last = t[len - 1];
+      if (last == ' ' || last == '\t' || last == '\r') __builtin_trap();
+    }
     bible_lookup("Genesis 1:1");
     bible_lookup("Genesis 1");
     bible_search("th");

@@ -8,12 +8,16 @@
 #include "orvo_bible_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool loaded = bible_load("kjv") == 0;
-  (void)loaded;
+  // kjv has 80 books, weymouth only the 27 of the New Testament; the low bit
+  // of the first byte picks the current one (re-selecting decodes nothing).
+  static bool loaded = bible_load("weymouth") == 0 && bible_load("kjv") == 0;
+  if (!loaded) __builtin_trap();
+  if (bible_load(size > 0 && (data[0] & 1) ? "weymouth" : "kjv") != 0) __builtin_trap();
   std::string s(reinterpret_cast<const char *>(data), size);  // NUL-terminated copy
   const char *ref = s.c_str();
 
   int r = bible_lookup(ref);
+  if (r < -1 || r > 1) __builtin_trap();
   if (r == 0 && strlen(orvo_text_last()) > ORVO_TEXT_BUF_SIZE - 1) __builtin_trap();
   r = bible_crossrefs(ref);
   if (r == 0 && orvo_crossrefs_json()[0] != '[') __builtin_trap();

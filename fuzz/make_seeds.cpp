@@ -23,10 +23,15 @@ int main(int argc, char **argv) {
   orvo_pack::RawTables t;
   t.books = {{1, 2}, {43, 1}};
   t.chapters = {{0, 2}, {2, 0}, {2, 2}};
-  t.text = std::string("In the beginning\0And the earth\0Jesus wept.\0", 44);
-  t.offsets = {0, 17, 31, 44};
+  t.text = std::string("In the beginning\0And the earth\0Jesus wept.\0Amen.\0", 49);
+  t.offsets = {0, 17, 31, 43};
   std::string tiny = orvo_pack::build_payload_raw(t);
   write_seed(dir + "/payload-tiny", 2, tiny.data(), tiny.size());
+  static const uint8_t iv[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  std::string stream = orvo_pack::deflate_raw(tiny, 6);
+  write_seed(dir + "/stream-tiny", 1, stream.data(), stream.size());
+  std::string sealed = orvo_pack::seal(stream, ORVO_BIBLE_AES_KEY, iv);
+  write_seed(dir + "/container-tiny", 0, sealed.data(), sealed.size());
   // The smallest built-in container, as stored and as its inflated payload.
   int best = 0;
   for (int i = 1; i < ORVO_BIBLE_VERSION_COUNT; i++)

@@ -40,7 +40,7 @@ bool tables_consistent(const LoadedVersion &v) {
   }
   const uint32_t *off = v.verse_offsets;  // off[V] is T
   for (int i = 0; i < v.verse_count; i++) {
-    if (off[i] >= off[i + 1]) return false;
+    if (off[i] >= off[i + 1] || off[i + 1] > off[v.verse_count]) return false;
     if (v.text[off[i + 1] - 1] != '\0') return false;
   }
   return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,14 +166,19 @@ TEST(LoadThread, ConcurrentLoadsOfTheSameIdDecodeOwnCopies) {
   std::vector<const char *> texts(kThreads);
   std::vector<int> verses(kThreads), rcs(kThreads);
   std::vector<std::string> first(kThreads);
+  // Every thread stays alive until all have loaded: a thread that ends
+  // releases its records, and a later thread could get the same address.
+  std::latch all_loaded(kThreads);
   for (int i = 0; i < kThreads; i++) {
     pool.emplace_back([&, i] {
       rcs[i] = bible_load(ids[i]);
-      if (rcs[i] != 0) return;
-      const LoadedVersion *v = orvo_current_version();
-      texts[i] = v->text;
-      verses[i] = v->verse_count;
-      first[i] = v->text;
+      if (rcs[i] == 0) {
+        const LoadedVersion *v = orvo_current_version();
+        texts[i] = v->text;
+        verses[i] = v->verse_count;
+        first[i] = v->text;
+      }
+      all_loaded.arrive_and_wait();
     });
   }
   for (auto &t : pool) t.join();

@@ -1,0 +1,292 @@
+// Exhausted memory: every call that allocates is run again and again with
+// its first, second, ... n-th allocation failing, until a run needs no more
+// allocations than it was allowed. Each failing run must give the call's
+// documented failure (or, where a failure is absorbed, its normal answer),
+// leave the loaded-version table, the current version and the hits as they
+// were, and hold no memory that the thread does not release at its end
+// (LeakSanitizer checks this in the sanitizer build). Every walk runs on a
+// thread of its own, so its memory is released when the thread ends.
+#include <gtest/gtest.h>
+#include <yyjson.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orvo_bible_internal.h"
+
+namespace {
+
+constexpr long kMaxSteps = 5000;  // far more allocations than any call makes
+
+// A small import file, removed at the end of the test program.
+class ImportFile {
+ public:
+  explicit ImportFile(const std::string &bytes) {
+    char tmpl[] = "/tmp/orvo_alloc_XXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd >= 0) {
+      path_ = tmpl;
+      EXPECT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+      close(fd);
+    }
+  }
+  ~ImportFile() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  const char *path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+const ImportFile &small_file() {
+  static ImportFile f(
+      "In the beginning\n"
+      "gen 1 2\tAnd the earth was without form\r\n"
+      "\n"
+      "  Jesus wept.  \n"
+      "01O\t1\t4 And God saw the light\n");
+  return f;
+}
+
+void run_on_thread(void (*fn)()) { std::thread(fn).join(); }
+
+struct HitCopy {
+  std::string ref, version, text, snippet;
+};
+
+std::vector<HitCopy> copy_hits() {
+  std::vector<HitCopy> hits;
+  for (int i = 0; i < bible_search_count(); i++)
+    hits.push_back({bible_search_field(i, "ref"), bible_search_field(i, "version"),
+                    bible_search_field(i, "text"), bible_search_field(i, "snippet")});
+  return hits;
+}
+
+// The state a failed call must leave alone.
+struct Snapshot {
+  int count, current;
+  std::vector<HitCopy> hits;
+  static Snapshot take() { return {ORVO_LOADED_COUNT, ORVO_LAST_VERSION, copy_hits()}; }
+  void expect_same() const {
+    EXPECT_EQ(ORVO_LOADED_COUNT, count);
+    EXPECT_EQ(ORVO_LAST_VERSION, current);
+    std::vector<HitCopy> now = copy_hits();
+    ASSERT_EQ(now.size(), hits.size());
+    for (size_t i = 0; i < hits.size(); i++) {
+      EXPECT_EQ(now[i].ref, hits[i].ref);
+      EXPECT_EQ(now[i].text, hits[i].text);
+    }
+  }
+};
+
+// Runs call with allocation number n (counted from 0) and every later one
+// failing; returns its result and sets *attempts to the allocations tried.
+template <typename F>
+auto with_failure_at(long n, long *attempts, F call) {
+  orvo_alloc_fail_after(n);
+  auto r = call();
+  *attempts = orvo_alloc_count();
+  orvo_alloc_fail_after(-1);
+  return r;
+}
+
+void walk_load() {
+  ASSERT_EQ(bible_import_file(small_file().path()), 0);
+  ASSERT_EQ(bible_search("beginning"), 0);
+  const Snapshot before = Snapshot::take();
+  long n = 0;
+  for (; n < kMaxSteps; n++) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+    long attempts = 0;
+    int r = with_failure_at(n, &attempts, [] { return bible_load("byz"); });
+    if (attempts <= n) {
+      ASSERT_EQ(r, 0);
+      break;
+    }
+    ASSERT_EQ(r, -1);
+    // Inflating reports its own exhausted memory as a failed decompression.
+    const std::string msg = bible_last_error();
+    EXPECT_TRUE(msg == "bible_load: out of memory" ||
+                msg == "bible_load: decompress failed (corrupt blob)")
+        << msg;
+    before.expect_same();
+    EXPECT_EQ(bible_lookup("Genesis 1:1"), 0);
+    EXPECT_STREQ(orvo_text_last(), "In the beginning");
+  }
+  EXPECT_GT(n, 2);  // a copy, the payload, the arrays and the text at least
+  EXPECT_EQ(ORVO_LOADED_COUNT, before.count + 1);
+  EXPECT_EQ(ORVO_LAST_VERSION, before.count);
+  EXPECT_EQ(bible_lookup("John 11:35"), 0);
+  EXPECT_GT(strlen(orvo_text_last()), 0u);
+}
+
+TEST(AllocFailure, LoadFailsCleanlyAtEveryAllocation) { run_on_thread(walk_load); }
+
+void walk_import() {
+  ASSERT_EQ(bible_load("weymouth"), 0);
+  ASSERT_EQ(bible_import_file(small_file().path()), 0);  // a previous import's scratch
+  ASSERT_EQ(bible_load("weymouth"), 0);
+  ASSERT_EQ(bible_search("wept"), 0);
+  const Snapshot before = Snapshot::take();
+  long n = 0;
+  for (; n < kMaxSteps; n++) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+    const char *scratch = ORVO_IMP_BUF;
+    long attempts = 0;
+    int r = with_failure_at(n, &attempts, [] { return bible_import_file(small_file().path()); });
+    if (attempts <= n) {
+      ASSERT_EQ(r, 0);
+      break;
+    }
+    ASSERT_EQ(r, -1);
+    EXPECT_STREQ(bible_last_error(), "bible_import_file: out of memory");
+    before.expect_same();
+    // No memory for the file text: the previous import's scratch stays.
+    if (n == 0) {
+      EXPECT_EQ(ORVO_IMP_BUF, scratch);
+    }
+    // The scratch is whole or empty, never half released.
+    if (!ORVO_IMP.lines) {
+      EXPECT_EQ(ORVO_IMP.line_count, 0);
+    }
+    for (int i = 0; i < ORVO_IMP.line_count; i++) EXPECT_NE(ORVO_IMP.lines[i], nullptr);
+  }
+  EXPECT_GT(n, 3);
+  EXPECT_EQ(ORVO_LOADED_COUNT, before.count + 1);
+  EXPECT_EQ(ORVO_LAST_VERSION, before.count);
+  const char *want[] = {"In the beginning", "And the earth was without form", "Jesus wept."};
+  for (int v = 1; v <= 3; v++) EXPECT_STREQ(bible_text("Genesis", 1, v), want[v - 1]);
+}
+
+TEST(AllocFailure, ImportFailsCleanlyAtEveryAllocation) { run_on_thread(walk_import); }
+
+void walk_search() {
+  ASSERT_EQ(bible_load("weymouth"), 0);
+  ASSERT_EQ(bible_import_file(small_file().path()), 0);
+  const char *query = "WEPT";
+  const int expected_r = bible_search(query);
+  const std::vector<HitCopy> expected = copy_hits();
+  ASSERT_EQ(expected_r, 0);
+  ASSERT_GE(expected.size(), 2u);  // in the built-in version and in the import
+  EXPECT_EQ(expected.back().version, "user");
+  const int count = ORVO_LOADED_COUNT, current = ORVO_LAST_VERSION;
+
+  long n = 0;
+  for (; n < kMaxSteps; n++) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+    orvo_bible_set_error("earlier message");
+    long attempts = 0;
+    int r = with_failure_at(n, &attempts, [query] { return bible_search(query); });
+    // A hit whose copies cannot be made stays counted; its fields read "".
+    EXPECT_EQ(r, expected_r);
+    EXPECT_STREQ(bible_last_error(), "earlier message");
+    EXPECT_EQ(ORVO_LOADED_COUNT, count);
+    EXPECT_EQ(ORVO_LAST_VERSION, current);
+    std::vector<HitCopy> got = copy_hits();
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); i++) {
+      EXPECT_EQ(got[i].ref, expected[i].ref);
+      for (auto field : {&HitCopy::version, &HitCopy::text, &HitCopy::snippet})
+        EXPECT_TRUE(got[i].*field == expected[i].*field || (got[i].*field).empty())
+            << got[i].*field;
+    }
+    if (attempts <= n) break;
+  }
+  EXPECT_GE(n, 3 * (long)expected.size());
+}
+
+TEST(AllocFailure, SearchKeepsEveryHitWhenCopiesFail) { run_on_thread(walk_search); }
+
+// Whether text is a versions listing with some members or objects missing:
+// an array of objects whose keys keep their order, rows in catalogue order.
+void expect_partial_listing(const std::string &text) {
+  if (text.empty()) return;
+  yyjson_doc *doc = yyjson_read(text.data(), text.size(), 0);
+  ASSERT_NE(doc, nullptr) << text;
+  yyjson_val *root = yyjson_doc_get_root(doc);
+  ASSERT_TRUE(yyjson_is_arr(root));
+  EXPECT_LE(yyjson_arr_size(root), (size_t)ORVO_BIBLE_VERSION_COUNT);
+  static const char *const keys[] = {"id", "name", "lang", "verses", "books"};
+  int last_row = -1;
+  size_t i, max;
+  yyjson_val *obj;
+  yyjson_arr_foreach(root, i, max, obj) {
+    ASSERT_TRUE(yyjson_is_obj(obj));
+    int next_key = 0;
+    size_t j, jmax;
+    yyjson_val *key, *val;
+    yyjson_obj_foreach(obj, j, jmax, key, val) {
+      while (next_key < 5 && strcmp(yyjson_get_str(key), keys[next_key]) != 0) next_key++;
+      ASSERT_LT(next_key, 5) << text;
+      if (next_key == 0) {
+        int row = last_row + 1;
+        while (row < ORVO_BIBLE_VERSION_COUNT &&
+               strcmp(ORVO_BIBLE_VERSIONS[row].id, yyjson_get_str(val)) != 0)
+          row++;
+        ASSERT_LT(row, ORVO_BIBLE_VERSION_COUNT) << text;
+        last_row = row;
+      }
+      next_key++;
+    }
+  }
+  yyjson_doc_free(doc);
+}
+
+void walk_versions_json() {
+  const std::string full = bible_versions_json();
+  ASSERT_EQ(full.size(), 3354u);
+  long n = 0;
+  for (; n < kMaxSteps; n++) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+    ASSERT_EQ(bible_crossrefs("John 3:16"), 0);
+    const std::string xrefs = orvo_crossrefs_json();
+    orvo_bible_set_error("earlier message");
+    long attempts = 0;
+    const char *r = with_failure_at(n, &attempts, [] { return bible_versions_json(); });
+    EXPECT_STREQ(bible_last_error(), "earlier message");
+    if (attempts <= n) {
+      EXPECT_EQ(r, ORVO_JSON_BUF);
+      EXPECT_EQ(full, r);
+      break;
+    }
+    if (r == ORVO_EMPTY) {
+      EXPECT_EQ(xrefs, ORVO_JSON_BUF);  // no document: the buffer is untouched
+    } else {
+      ASSERT_EQ(r, ORVO_JSON_BUF);
+      expect_partial_listing(r);
+    }
+  }
+  EXPECT_GE(n, 1);
+}
+
+TEST(AllocFailure, VersionsListingDegradesAtEveryAllocation) { run_on_thread(walk_versions_json); }
+
+// Retrieval, cross-references and reading hits allocate nothing, so they
+// work the same with no memory to be had.
+void reading_needs_no_memory() {
+  ASSERT_EQ(bible_load("weymouth"), 0);
+  ASSERT_EQ(bible_search("wept"), 0);
+  const std::string ref = bible_search_field(0, "ref");
+  orvo_alloc_fail_after(0);
+  EXPECT_EQ(bible_lookup("John 11:35"), 0);
+  EXPECT_EQ(bible_lookup("John 11"), 0);
+  EXPECT_STRNE(bible_text("Mark", 1, 1), "");
+  EXPECT_EQ(bible_chapter("Luke", 2), 0);
+  EXPECT_EQ(bible_crossrefs("John 3:16"), 0);
+  EXPECT_EQ(bible_load("weymouth"), 0);  // re-selecting decodes nothing
+  EXPECT_EQ(bible_search_field(0, "ref"), ref);
+  EXPECT_EQ(bible_search(""), -1);
+  EXPECT_EQ(orvo_alloc_count(), 0);
+  orvo_alloc_fail_after(-1);
+}
+
+TEST(AllocFailure, ReadingCallsNeedNoMemory) { run_on_thread(reading_needs_no_memory); }
+
+}  // namespace
