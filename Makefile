@@ -4,6 +4,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 CMAKE_ARGS ?=
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all setup build demo test test-sanitize test-tsan test-valgrind bench fuzz install clean
 
