@@ -31,6 +31,9 @@ set(_aggregate "/* Generated: the containers of the built-in versions. */\n#ifnd
 set(_index 0)
 foreach(id IN LISTS ORVO_BIBLE_IDS)
   set(_in "${ORVO_BIBLE_TEXTS_DIR}/${id}.tsv.gz")
+  if(NOT EXISTS "${_in}")
+    message(FATAL_ERROR "${_in}: missing source text of version ${id}")
+  endif()
   set(_c "${ORVO_DATA_DIR}/bible_${id}_data.c")
   set(_h "${ORVO_DATA_DIR}/bible_${id}_data.h")
   add_custom_command(
