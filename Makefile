@@ -1,12 +1,18 @@
-# Set-up, build and test in one place. `make demo` and `make test` do all set-up
-# on a fresh Debian machine (the set-up script installs what is missing).
+# Set-up, build and test in one place. `make demo` and `make test` (the README's
+# two commands) do all set-up on a fresh Debian machine: the set-up script
+# installs what is missing. `make build` only configures and builds.
+#
+# The developer targets (test, test-sanitize, test-tsan, test-valgrind, bench,
+# fuzz) build with warnings as errors; `make build`, `make demo` and
+# `make install` keep the build folder's setting (off in a fresh folder).
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 CMAKE_ARGS ?=
+WERROR  ?= ON
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all setup build demo test test-sanitize test-tsan test-valgrind bench fuzz install clean
+.PHONY: all setup build dev-build demo test test-sanitize test-tsan test-valgrind bench fuzz install clean
 
 FUZZ_SECONDS ?= 60
 
@@ -18,42 +24,51 @@ setup:
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 
-build: setup $(BUILD)/CMakeCache.txt
+build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# Developer build: the same folder, warnings as errors.
+dev-build: $(BUILD)/CMakeCache.txt
+	@cmake -S . -B $(BUILD) -DORVO_BIBLE_WERROR=$(WERROR) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo: setup
+	@$(MAKE) build
 	@bash scripts/demo.sh $(BUILD)/orvo-bible
 
-test: build
+test: setup
+	@$(MAKE) dev-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: setup
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=address,undefined -DORVO_BIBLE_BENCH=OFF $(CMAKE_ARGS)
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVO_BIBLE_SANITIZE=address,undefined -DORVO_BIBLE_BENCH=OFF -DORVO_BIBLE_WERROR=$(WERROR) $(CMAKE_ARGS)
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# Every test whose suite name holds "Thread" (the stress and thread-lifetime
-# programs, labelled "thread", among them).
+# The tests labelled "thread" (the thread programs and every case about
+# threads) under the thread sanitizer.
 test-tsan: setup
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_SANITIZE=thread -DORVO_BIBLE_BENCH=OFF $(CMAKE_ARGS)
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_BIBLE_SANITIZE=thread -DORVO_BIBLE_BENCH=OFF -DORVO_BIBLE_WERROR=$(WERROR) $(CMAKE_ARGS)
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R Thread
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L thread
 
 # The plain test programs under memcheck. Valgrind runs one thread at a
 # time, so the thousand short-lived threads are left to the sanitizer builds.
 VALGRIND ?= valgrind --tool=memcheck --error-exitcode=1 --leak-check=full
-test-valgrind: build
+test-valgrind: setup
+	@$(MAKE) dev-build
 	$(VALGRIND) $(BUILD)/tests/orvo_bible_tests
 	$(VALGRIND) $(BUILD)/tests/orvo_bible_thread_tests '--gtest_filter=-ThreadLifetime.*'
 
-bench: build
+bench: setup
+	@$(MAKE) dev-build
 	$(BUILD)/bench/orvo_bible_bench
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-release-gcc build-release-clang
 
 fuzz: setup
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)

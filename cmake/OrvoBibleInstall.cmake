@@ -52,8 +52,10 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/orvo_bible.pc"
   DESTINATION ${ORVO_BIBLE_PC_DIR} COMPONENT development)
 
 # The tool finds the library beside it in any prefix.
-file(RELATIVE_PATH _bin_to_lib "/_p/${CMAKE_INSTALL_BINDIR}" "/_p/${CMAKE_INSTALL_LIBDIR}")
-set_target_properties(orvo-bible PROPERTIES INSTALL_RPATH "$ORIGIN/${_bin_to_lib}")
-install(TARGETS orvo-bible RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-install(FILES docs/orvo-bible.1
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+if(TARGET orvo-bible)
+  file(RELATIVE_PATH _bin_to_lib "/_p/${CMAKE_INSTALL_BINDIR}" "/_p/${CMAKE_INSTALL_LIBDIR}")
+  set_target_properties(orvo-bible PROPERTIES INSTALL_RPATH "$ORIGIN/${_bin_to_lib}")
+  install(TARGETS orvo-bible RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(FILES docs/orvo-bible.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+endif()

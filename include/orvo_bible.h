@@ -35,6 +35,13 @@
 #ifndef ORVO_BIBLE_H
 #define ORVO_BIBLE_H
 
+/* The library's version: the build's project version, and the major number
+ * is the shared object's SONAME (liborvo_bible.so.1). */
+#define ORVO_BIBLE_VERSION_MAJOR 1
+#define ORVO_BIBLE_VERSION_MINOR 0
+#define ORVO_BIBLE_VERSION_PATCH 0
+#define ORVO_BIBLE_VERSION_STRING "1.0.0"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -55,7 +62,11 @@ extern "C" {
  *   "bible_load: unknown version"               no built-in version has this id
  *   "bible_load: max loaded versions reached"   the thread holds 64 versions
  *                                               (loads and imports together)
- *   "bible_load: out of memory", "bible_load: ..." a container fault
+ *   "bible_load: out of memory"
+ *   "bible_load: blob too small", "bible_load: decompress failed (corrupt blob)",
+ *   "bible_load: bad magic", "bible_load: implausible counts",
+ *   "bible_load: truncated blob", "bible_load: truncated data",
+ *   "bible_load: inconsistent tables"          the built-in container is damaged
  * After a failure the thread's versions and its current version are unchanged.
  */
 ORVO_BIBLE_API int bible_load(const char *id);

@@ -140,7 +140,7 @@ def test_chapters():
 ])
 @fresh_thread
 def test_lookup_failures(ref, cls, message):
-    ob.load("kjv")
+    ob.load("asv")  # 66 books: no Tobit (kjv carries the Apocrypha)
     ob.lookup("Gen 1:1")
     err = expect_error(cls, message, ob.lookup, ref)
     assert isinstance(err, ob.NotFound) == (cls is ob.NotFound)

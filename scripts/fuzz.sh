@@ -16,7 +16,7 @@ jobs=$(nproc)
 if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DORVO_SANITIZE=address,undefined -DORVO_BIBLE_FUZZ=ON \
+    -DORVO_BIBLE_SANITIZE=address,undefined -DORVO_BIBLE_FUZZ=ON -DORVO_BIBLE_WERROR=ON \
     -DORVO_BIBLE_TESTS=OFF -DORVO_BIBLE_BENCH=OFF >/dev/null
   cmake --build "$build" -j "$jobs" --target "${targets[@]}" fuzz_make_seeds
 fi

@@ -10,6 +10,7 @@
 #include <yyjson.h>
 
 #include "orvo_bible_internal.h"
+#include "test_helpers.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(CrossRefs, LookupResultsAndMessages) {
     };
     ASSERT_EQ(hidden_colon.size(), 131u);
     for (const auto &c : cases) {
-      SCOPED_TRACE("\"" + c.ref.substr(0, 40) + "\"");
+      SCOPED_TRACE(test_helpers::quoted(c.ref));
       strcpy(ORVO_JSON_BUF, "before");
       strcpy(ORVO_ERR_BUF, "no message");
       EXPECT_EQ(bible_crossrefs(c.ref.c_str()), c.rc);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orvo_bible_internal.h"
+#include "test_helpers.h"
 #include "version_fixture.h"
 
 namespace {
@@ -168,7 +169,7 @@ TEST(Retrieval, LookupChecksInOrderOnFixture) {
         {"John 2", 0, cut262.substr(0, 65535), cut262},
     };
     for (const auto &c : cases) {
-      SCOPED_TRACE("\"" + c.ref.substr(0, 40) + "\"");
+      SCOPED_TRACE(test_helpers::quoted(c.ref));
       mark_buffers();
       strcpy(ORVO_ERR_BUF, "no message");
       int rc = bible_lookup(c.ref.c_str());

@@ -1,0 +1,28 @@
+# Configures, builds and runs the subproject consumer in WORK_DIR, with the
+# test-only dependencies made unfindable.
+#   cmake -DSOURCE_DIR=... -DTEXTS_DIR=... -DWORK_DIR=... -DGENERATOR=...
+#         -DC_COMPILER=... -DCXX_COMPILER=... -P run_subproject_test.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}" -B "${WORK_DIR}" -G "${GENERATOR}"
+          -DCMAKE_BUILD_TYPE=Release
+          -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+          -DORVO_BIBLE_SOURCE=${SOURCE_DIR}
+          -DORVO_BIBLE_TEXTS_DIR=${TEXTS_DIR}
+          -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+          -DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON
+          -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the subproject consumer did not configure")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}" -j 4 RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the subproject consumer did not build")
+endif()
+execute_process(COMMAND "${WORK_DIR}/subproject_consumer" RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^For God so loved the world, that he gave his only begotten Son")
+  message(FATAL_ERROR "the subproject consumer printed: ${out}")
+endif()
+message(STATUS "subproject consumer: ${out}")
+file(REMOVE_RECURSE "${WORK_DIR}")
