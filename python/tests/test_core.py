@@ -1,56 +1,16 @@
-"""Tests of the Python binding against the real library.
+"""Tests of the binding of the 14 core functions against the real library."""
 
-Every test body runs on a thread of its own, so each starts from a fresh
-per-thread state of the library (nothing loaded, no error text) whatever ran
-before it.
-"""
-
-import functools
-import os
-import sys
 import threading
 
 import pytest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import orvo_bible as ob  # noqa: E402
+import orvo_bible as ob
+from helpers import expect_error, fresh_thread, run_in_thread
 
 JOHN_3_16_KJV = ("For God so loved the world, that he gave his only begotten Son, that "
                  "whosoever believeth in him should not perish, but have everlasting life.")
 JOHN_3_16_LSG = ("Car Dieu a tant aimé le monde qu'il a donné son Fils unique, afin que "
                  "quiconque croit en lui ne périsse point, mais qu'il ait la vie éternelle.")
-
-
-def run_in_thread(fn, *args):
-    """Runs fn on a new thread and returns its result or raises its exception."""
-    box = {}
-
-    def body():
-        try:
-            box["value"] = fn(*args)
-        except BaseException as e:  # handed back to the caller's thread
-            box["error"] = e
-
-    t = threading.Thread(target=body)
-    t.start()
-    t.join()
-    if "error" in box:
-        raise box["error"]
-    return box.get("value")
-
-
-def fresh_thread(test):
-    @functools.wraps(test)
-    def wrapper(*args, **kwargs):
-        return run_in_thread(functools.partial(test, *args, **kwargs))
-    return wrapper
-
-
-def expect_error(cls, message, fn, *args):
-    with pytest.raises(cls) as info:
-        fn(*args)
-    assert str(info.value) == message
-    return info.value
 
 
 # ---- state of a thread that has done nothing
@@ -99,7 +59,7 @@ def test_arguments_that_cannot_reach_the_library():
         ob.load("kjv\0extra")
     with pytest.raises(TypeError):
         ob.load(None)
-    with pytest.raises(OverflowError):
+    with pytest.raises(ValueError):
         ob.text("John", 2 ** 40, 1)
     assert ob.last_error() == ""  # nothing was called
 
@@ -129,6 +89,43 @@ def test_chapters():
     assert ob.chapter_text() == psalm
     whole = ob.lookup("Psalms 23")
     assert whole == psalm and ob.chapter_text() == psalm
+
+
+@fresh_thread
+def test_chapter_verses_list_the_numbered_chapter():
+    ob.load("kjv")
+    psalm = ob.chapter_verses("Ps", 23)
+    assert [n for n, _ in psalm] == list(range(1, 7))
+    assert psalm[0] == (1, "The LORD is my shepherd; I shall not want.")
+    assert psalm[5][1].endswith("dwell in the house of the LORD for ever.")
+    assert ob.chapter_verses("Ps", 23, raw=True)[0] == (1, psalm[0][1].encode())
+    ob.load("lsg")
+    assert ob.chapter_verses("John", 3)[15] == (16, JOHN_3_16_LSG)
+    # A verse the version leaves empty (asv has no Matthew 17:21) is "".
+    ob.load("asv")
+    matthew = dict(ob.chapter_verses("Matthew", 17))
+    assert matthew[21] == "" and matthew[22].startswith("And while they abode in Galilee")
+    assert len(matthew) == 27
+    expect_error(ob.NotFound, "bible_chapter: chapter out of range",
+                 ob.chapter_verses, "Matthew", 29)
+
+
+@fresh_thread
+def test_chapter_verses_beyond_the_chapter_buffer(tmp_path):
+    # 400 lines of 1,000 bytes (Greek, Hebrew, CJK, accented, digits at the
+    # end): the library's chapter text is cut at 262,143 bytes, the list is not.
+    words = ["λόγος", "שָׁלוֹם", "слово", "道", "éternelle"]
+    lines = []
+    for i in range(400):
+        body = (" ".join(words) + " ") * 40
+        lines.append((body[:900 - len(str(i))] + str(i)).encode())
+    path = tmp_path / "long.txt"
+    path.write_bytes(b"\n".join(lines) + b"\n")
+    ob.import_file(path)
+    assert len(ob.chapter("Genesis", 1, raw=True)) == 262_143
+    verses = ob.chapter_verses("Genesis", 1, raw=True)
+    assert [n for n, _ in verses] == list(range(1, 401))
+    assert [t for _, t in verses] == lines
 
 
 @pytest.mark.parametrize("ref, cls, message", [

@@ -1,0 +1,352 @@
+"""The reader library: passages as readers type them, book lists, and search
+that folds case and marks in every script.
+
+    from orvo_bible import reader
+    p = reader.passage("John 3:16-18; Rom 5:8", "kjv,lsg")
+    for row in p.verses:
+        print(row.ref, row.texts)
+    for hit in reader.search("dieu a tant aime", "lsg", marks=True).hits:
+        print(hit.ref, hit.matched)
+
+Each function calls one function of liborvo_bible_reader.so.1 and turns its
+JSON into frozen dataclasses. The reader library is found as the core is
+(next to the package, ``ORVO_BIBLE_READER_LIBRARY``, the system path); the
+core library is opened first, so both share one per-thread state: a version
+loaded or imported through :mod:`orvo_bible.core` is the current version the
+reader reads when ``versions`` is None.
+
+Versions are named by a comma-separated id string ("kjv,lsg") or a sequence
+of ids; reading loads each on the calling thread and leaves the first named
+one current. A failure raises :class:`~orvo_bible.OrvoBibleError` with the
+reader's message (e.g. ``orvo_reader_passage: unknown book "Jhn"``):
+:class:`~orvo_bible.BadArgument` (a ValueError) for input the reader could not
+read, :class:`~orvo_bible.NotFound` (a LookupError) for a well-formed passage
+that no version holds. A search without hits returns a result with no hits.
+"""
+
+from __future__ import annotations
+
+import ctypes
+import json
+import threading
+from dataclasses import dataclass
+from typing import Any, Dict, Iterable, List, Optional, Tuple, Union
+
+from ._errors import BadArgument, NotFound, OrvoBibleError
+from ._library import open_library
+from . import core
+
+__all__ = [
+    "Verse", "Passage", "Book", "BookList", "SearchHit", "SearchResult",
+    "passage", "books", "search", "json_text", "last_error", "library", "library_path",
+    "CASE", "MARKS", "ALL_WORDS", "WHOLE_WORDS",
+]
+
+SONAME = "liborvo_bible_reader.so.1"
+ENV_VAR = "ORVO_BIBLE_READER_LIBRARY"
+
+CASE = 0x1
+MARKS = 0x2
+ALL_WORDS = 0x4
+WHOLE_WORDS = 0x8
+LIMIT_MAX = 100_000
+
+Names = Union[str, Iterable[str], None]
+# A version's own reference of an aligned row: one, several (a split or
+# joined verse), or None where the version has none.
+OwnRef = Union[str, Tuple[str, ...], None]
+
+
+# ---- results
+
+@dataclass(frozen=True)
+class Verse:
+    """One row of a passage: a verse and its text in each version read.
+
+    ``texts[i]`` belongs to ``Passage.versions[i]``: the text, "" for a verse
+    that version leaves empty, None where the version lacks the verse.
+    ``local_refs[i]`` is the reference in that version's own language
+    ("Jean 3:16"), when the reader library provides it. ``refs[i]`` is set in
+    an aligned reading: the version's own reference(s) for this English verse.
+    A psalm title is a row with verse 0.
+    """
+
+    ref: str
+    book: str
+    book_number: int
+    chapter: int
+    verse: int
+    texts: Tuple[Optional[str], ...]
+    local_refs: Optional[Tuple[str, ...]] = None
+    refs: Optional[Tuple[OwnRef, ...]] = None
+
+
+@dataclass(frozen=True)
+class Passage:
+    """A passage read in one or more versions: the canonical form of what was
+    asked ("John 3:16–18; Romans 5:8"), the version ids, the rows in passage
+    order, and whether the rows are aligned by the English numbering."""
+
+    passage: str
+    versions: Tuple[str, ...]
+    verses: Tuple[Verse, ...]
+    aligned: bool = False
+
+    def column(self, version: str) -> List[Tuple[str, Optional[str]]]:
+        """(reference, text) of every row for one of the versions read."""
+        i = [v.lower() for v in self.versions].index(version.lower())
+        return [(row.ref, row.texts[i]) for row in self.verses]
+
+
+@dataclass(frozen=True)
+class Book:
+    """A book a version really holds: its English name and number (1-86), the
+    verse count of each chapter (0 for an empty chapter) and, when the reader
+    library provides it, the name in the version's language."""
+
+    book: str
+    book_number: int
+    chapters: Tuple[int, ...]
+    local_name: Optional[str] = None
+
+    @property
+    def verse_count(self) -> int:
+        return sum(self.chapters)
+
+
+@dataclass(frozen=True)
+class BookList:
+    """The books of one version ("user" for an import), in its order."""
+
+    version: str
+    books: Tuple[Book, ...]
+
+
+@dataclass(frozen=True)
+class SearchHit:
+    """One matching verse. ``match`` is the byte range of the first match
+    within the UTF-8 ``text``; ``span`` and ``matched`` give it in characters.
+    ``kjv_ref`` is the reference in the English numbering and ``local_ref`` the
+    reference in the version's language, when the reader library gives them."""
+
+    version: str
+    ref: str
+    book: str
+    book_number: int
+    chapter: int
+    verse: int
+    text: str
+    match: Tuple[int, int]
+    kjv_ref: Optional[str] = None
+    local_ref: Optional[str] = None
+
+    @property
+    def span(self) -> Tuple[int, int]:
+        """The match as a character range of ``text`` (for ``text[a:b]``)."""
+        data = self.text.encode("utf-8")
+        start, end = self.match
+        return (len(data[:start].decode("utf-8", "replace")),
+                len(data[:end].decode("utf-8", "replace")))
+
+    @property
+    def matched(self) -> str:
+        """The matched part of ``text``."""
+        a, b = self.span
+        return self.text[a:b]
+
+
+@dataclass(frozen=True)
+class SearchResult:
+    """A search: the query, the versions and books searched, the flags, the
+    number of all matching verses (``total``) and the hits returned (at most
+    the limit asked for)."""
+
+    query: str
+    versions: Tuple[str, ...]
+    books: Optional[str]
+    flags: Tuple[str, ...]
+    total: int
+    hits: Tuple[SearchHit, ...]
+
+
+# ---- opening the library
+
+_state: Dict[str, Any] = {}
+_open_lock = threading.Lock()
+_PROTOTYPES = (
+    ("orvo_reader_passage", ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p]),
+    ("orvo_reader_books", ctypes.c_int, [ctypes.c_char_p]),
+    ("orvo_reader_json", ctypes.c_char_p, []),
+    ("orvo_reader_last_error", ctypes.c_char_p, []),
+    ("orvo_reader_search", ctypes.c_int,
+     [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_uint, ctypes.c_int]),
+    ("orvo_reader_aligned", ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p]),
+)
+
+
+def library() -> ctypes.CDLL:
+    """The opened reader library. The core is opened first, so that the reader
+    binds to the same core (and the same per-thread state) as orvo_bible.core."""
+    lib = _state.get("lib")
+    if lib is not None:
+        return lib
+    core.library()
+    with _open_lock:
+        if "lib" not in _state:
+            lib, path = open_library(SONAME, ENV_VAR)
+            for name, res, args in _PROTOTYPES:
+                try:
+                    fn = getattr(lib, name)
+                except AttributeError:
+                    continue  # an older reader library: the call says so when used
+                fn.restype = res
+                fn.argtypes = args
+            _state["path"] = path
+            _state["lib"] = lib
+    return _state["lib"]
+
+
+def library_path() -> str:
+    """The file (or name) the reader library was opened from."""
+    library()
+    return str(_state["path"])
+
+
+def _function(name: str) -> Any:
+    lib = library()
+    try:
+        return getattr(lib, name)
+    except AttributeError:
+        raise OrvoBibleError("%s: not in this reader library (%s)" % (name, library_path())) from None
+
+
+# ---- calls
+
+# Failures that are not about the caller's input.
+_STATE_REASONS = ("out of memory", "max loaded versions", "no version loaded")
+
+
+def _names(value: Names, what: str) -> Optional[bytes]:
+    if value is None:
+        return None
+    if isinstance(value, str):
+        text = value
+    elif isinstance(value, (bytes, bytearray)):
+        raise TypeError("%s must be str or a sequence of str, not bytes" % what)
+    else:
+        items = list(value)
+        if not all(isinstance(v, str) for v in items):
+            raise TypeError("%s must be str or a sequence of str" % what)
+        text = ",".join(items)
+    return core._arg(text, what)
+
+
+def _message() -> str:
+    data = library().orvo_reader_last_error()
+    return (data or b"").decode("utf-8", "replace")
+
+
+def _call(rc: int, found_nothing_raises: bool = True) -> Dict[str, Any]:
+    if rc < 0:
+        message = _message()
+        state = any(r in message for r in _STATE_REASONS)
+        raise (OrvoBibleError if state else BadArgument)(message)
+    if rc == 1 and found_nothing_raises:
+        raise NotFound(_message())
+    data = library().orvo_reader_json() or b""
+    doc = json.loads(data.decode("utf-8", "replace")) if data else {}
+    assert isinstance(doc, dict)
+    return doc
+
+
+def _opt_tuple(row: Dict[str, Any], key: str) -> Optional[Tuple[Any, ...]]:
+    value = row.get(key)
+    return tuple(value) if isinstance(value, list) else None
+
+
+def _own_ref(value: Any) -> OwnRef:
+    return tuple(value) if isinstance(value, list) else value
+
+
+def _verse(row: Dict[str, Any]) -> Verse:
+    refs = row.get("refs")
+    return Verse(
+        ref=row["ref"], book=row["book"], book_number=row["book_number"],
+        chapter=row["chapter"], verse=row["verse"], texts=tuple(row["texts"]),
+        local_refs=_opt_tuple(row, "local_refs"),
+        refs=tuple(_own_ref(r) for r in refs) if isinstance(refs, list) else None)
+
+
+def passage(passage: str, versions: Names = None, align: bool = True) -> Passage:
+    """Reads a passage ("John 3:16-18", "Gen 1:1,3", "Jude 5", "Jean 3:16") in
+    the versions named (None: the current version, e.g. an import).
+
+    With several versions and align=True, the passage is read in the English
+    numbering and each version shows the verses that correspond by meaning
+    (synodal's Psalm 22 beside kjv's Psalm 23), each row with the versions'
+    own references in ``refs``. With align=False, or one version, each version
+    is read in its own numbering.
+    """
+    ids = _names(versions, "versions")
+    text = core._arg(passage, "passage")
+    several = ids is not None and b"," in ids
+    aligned = bool(align and several)
+    lib = library()
+    if aligned and not hasattr(lib, "orvo_reader_aligned"):
+        aligned = False  # a reader library without alignment: own numbering
+    fn = _function("orvo_reader_aligned" if aligned else "orvo_reader_passage")
+    doc = _call(fn(ids, text))
+    return Passage(passage=doc["passage"], versions=tuple(doc["versions"]),
+                   verses=tuple(_verse(r) for r in doc["verses"]), aligned=aligned)
+
+
+def books(version: Optional[str] = None) -> BookList:
+    """The books a version really holds, with each chapter's verse count (None:
+    the current version)."""
+    ids = None if version is None else core._arg(version, "version")
+    doc = _call(_function("orvo_reader_books")(ids))
+    return BookList(version=doc["version"], books=tuple(
+        Book(book=b["book"], book_number=b["book_number"], chapters=tuple(b["chapters"]),
+             local_name=b.get("local_name")) for b in doc["books"]))
+
+
+def search(query: str, versions: Names = None, books: Names = None, case: bool = True,
+           marks: bool = False, all_words: bool = False, whole_words: bool = False,
+           limit: int = 1000) -> SearchResult:
+    """Searches the versions named (None: every version loaded on the thread).
+
+    books: None for all, or books, ranges ("Matthew-John") and "ot", "nt",
+    "apocrypha", comma-separated or as a sequence. case: fold case in every
+    script; marks: ignore accents, points and other combining marks;
+    all_words: every word of the query anywhere in the verse; whole_words: no
+    letter or digit right before or after a match. limit: hits returned, 1 to
+    100,000 (``total`` counts them all).
+    """
+    if not isinstance(limit, int) or isinstance(limit, bool):
+        raise TypeError("limit must be int, not %s" % type(limit).__name__)
+    if not 1 <= limit <= LIMIT_MAX:
+        raise ValueError("limit must be 1 to %d, not %d" % (LIMIT_MAX, limit))
+    flags = ((CASE if case else 0) | (MARKS if marks else 0) |
+             (ALL_WORDS if all_words else 0) | (WHOLE_WORDS if whole_words else 0))
+    fn = _function("orvo_reader_search")
+    doc = _call(fn(core._arg(query, "query"), _names(versions, "versions"),
+                   _names(books, "books"), flags, limit), found_nothing_raises=False)
+    if not doc:
+        doc = {"query": query, "versions": [], "books": None, "flags": [], "total": 0, "hits": []}
+    hits = tuple(SearchHit(
+        version=h["version"], ref=h["ref"], book=h["book"], book_number=h["book_number"],
+        chapter=h["chapter"], verse=h["verse"], text=h["text"], match=tuple(h["match"]),
+        kjv_ref=h.get("kjv_ref"), local_ref=h.get("local_ref")) for h in doc.get("hits", []))
+    return SearchResult(query=doc["query"], versions=tuple(doc.get("versions", [])),
+                        books=doc.get("books"), flags=tuple(doc.get("flags", [])),
+                        total=doc.get("total", len(hits)), hits=hits)
+
+
+def json_text() -> str:
+    """This thread's reader JSON buffer: the last result written, or ""."""
+    return (library().orvo_reader_json() or b"").decode("utf-8", "replace")
+
+
+def last_error() -> str:
+    """This thread's last reader error message, or ""."""
+    return _message()
