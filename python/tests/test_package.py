@@ -93,10 +93,9 @@ def test_version_and_typing_marker():
     assert 'version = {attr = "orvo_bible.__version__"}' in pyproject
     assert re.fullmatch(r"\d+\.\d+\.\d+", ob.__version__)
     assert os.path.isfile(os.path.join(os.path.dirname(ob.__file__), "py.typed"))
-    project = os.path.join(os.path.dirname(PYTHON_DIR), "CMakeLists.txt")
-    if os.path.exists(project):  # the package's version is the library's
-        with open(project, encoding="utf-8") as f:
-            assert "VERSION %s " % ob.__version__ in f.read()
+    header = os.path.join(os.path.dirname(PYTHON_DIR), "include", "orvo_bible.h")
+    with open(header, encoding="utf-8") as f:  # the package's version is the library's
+        assert '#define ORVO_BIBLE_VERSION_STRING "%s"' % ob.__version__ in f.read()
 
 
 # The class of each failure, and the built-in class a Python user would catch.

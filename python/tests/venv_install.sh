@@ -16,6 +16,8 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "venv install test: $*" >&2; exit 1; }
 unset ORVO_BIBLE_LIBRARY ORVO_BIBLE_READER_LIBRARY PYTHONPATH || true
 export PYTHONDONTWRITEBYTECODE=1
+version="$(sed -n 's/^#define ORVO_BIBLE_VERSION_STRING "\(.*\)"$/\1/p' "$src/../include/orvo_bible.h")"
+[ -n "$version" ] || fail "no ORVO_BIBLE_VERSION_STRING in include/orvo_bible.h"
 cd "$work"  # nothing from the source tree on the import path
 
 # ---- pip install into a fresh virtual environment. The environment sees the
@@ -33,27 +35,27 @@ import os, sys, orvo_bible as ob
 where = sys.argv[1]
 assert ob.__file__.startswith(where), ob.__file__
 assert os.path.isfile(os.path.join(os.path.dirname(ob.__file__), "py.typed"))
-assert ob.__version__ == "1.0.0"
+assert ob.__version__ == sys.argv[2], ob.__version__
 ob.load("lsg")
 assert ob.lookup("John 3:16").startswith("Car Dieu a tant aimé le monde")
 print(ob.LIBRARY_PATH)
 '
 pkgdir="$("$vpy" -c 'import orvo_bible, os; print(os.path.dirname(orvo_bible.__file__))')"
-[ "$("$vpy" -m pip show orvo_bible | sed -n 's/^Version: //p')" = 1.0.0 ] || fail "pip show: wrong version"
+[ "$("$vpy" -m pip show orvo_bible | sed -n 's/^Version: //p')" = "$version" ] || fail "pip show: not version $version"
 
 # through ORVO_BIBLE_LIBRARY
-got="$(ORVO_BIBLE_LIBRARY="$corelib" "$vpy" -c "$check" "$work/venv")" || fail "import with ORVO_BIBLE_LIBRARY"
+got="$(ORVO_BIBLE_LIBRARY="$corelib" "$vpy" -c "$check" "$work/venv" "$version")" || fail "import with ORVO_BIBLE_LIBRARY"
 [ "$got" = "$corelib" ] || fail "opened $got, not ORVO_BIBLE_LIBRARY's $corelib"
 
 # next to the package, ahead of ORVO_BIBLE_LIBRARY
 ln -s "$corelib" "$pkgdir/liborvo_bible.so.1"
-got="$(ORVO_BIBLE_LIBRARY=/nonexistent/liborvo_bible.so.1 "$vpy" -c "$check" "$work/venv")" ||
+got="$(ORVO_BIBLE_LIBRARY=/nonexistent/liborvo_bible.so.1 "$vpy" -c "$check" "$work/venv" "$version")" ||
   fail "import with the library next to the package"
 [ "$got" = "$pkgdir/liborvo_bible.so.1" ] || fail "opened $got, not the library next to the package"
 rm "$pkgdir/liborvo_bible.so.1"
 
 # on the system path (here: LD_LIBRARY_PATH)
-got="$(LD_LIBRARY_PATH="$(dirname "$corelib")" "$vpy" -c "$check" "$work/venv")" ||
+got="$(LD_LIBRARY_PATH="$(dirname "$corelib")" "$vpy" -c "$check" "$work/venv" "$version")" ||
   fail "import with the library on LD_LIBRARY_PATH"
 [ "$got" = liborvo_bible.so.1 ] || fail "opened $got, not the system path's"
 
@@ -75,6 +77,6 @@ init="$(find "$work/prefix" -path '*-packages/orvo_bible/__init__.py' | head -n1
 [ -n "$init" ] || fail "cmake --install did not install the package"
 site="$(dirname "$(dirname "$init")")"
 [ -f "$site/orvo_bible/py.typed" ] || fail "py.typed not installed"
-got="$(PYTHONPATH="$site" "$py" -c "$check" "$work/prefix")" || fail "import of the installed package"
+got="$(PYTHONPATH="$site" "$py" -c "$check" "$work/prefix" "$version")" || fail "import of the installed package"
 case "$got" in "$work/prefix/"*/liborvo_bible.so.1) ;; *) fail "installed package opened $got" ;; esac
 echo "venv install test: ok"
