@@ -1,0 +1,7 @@
+// The result and error accessors of the public interface.
+#include "context.h"
+#include "orvo_bible_reader.h"
+
+extern "C" const char *orvo_reader_json(void) { return reader_result(); }
+
+extern "C" const char *orvo_reader_last_error(void) { return reader_error(); }
