@@ -53,6 +53,89 @@ extern "C" {
 #define ORVO_READER_VERSION_STRING "1.0.0"
 
 /*
+ * Reads a passage in one or more versions:
+ *
+ *   {"passage":"John 3:16\u201318; Romans 5:8","versions":["kjv"],
+ *    "verses":[{"ref":"John 3:16","book":"John","book_number":43,"chapter":3,
+ *               "verse":16,"texts":["For God so loved the world, ..."]}, ...]}
+ *
+ * "passage" is the canonical form of what was asked; "texts" holds one entry
+ * per version, in the order of `versions`: the text, "" for a verse position
+ * the version leaves empty, null where the version does not have the verse.
+ * Rows come in passage order; with several versions a row appears when any
+ * of them has the verse (each version keeps its own numbering: Psalm 23 of
+ * one version stands beside Psalm 23 of the other).
+ *
+ * Grammar (ASCII case ignored, blanks free around every separator):
+ *   - items separated by ";", each a book and one or more spans separated
+ *     by ","; the book may be left out after ";" or "," and carries over;
+ *   - a span is C, C:V, C-C, C:V-V, C:V-C:V (or C-C:V, from verse 1); the
+ *     dash is "-", U+2013 or U+2014; a chapter alone is the whole chapter, a
+ *     book alone the whole book;
+ *   - after ",", a bare number continues the verses of the chapter before if
+ *     that span named verses; after ";" it is a chapter;
+ *   - in a book that every version holding it holds as one chapter (Obadiah,
+ *     Philemon, 2 and 3 John, Jude, or any other), a bare number N is verse
+ *     N, except 1, which stays the whole chapter;
+ *   - book names: the full English names, every short form of the core, SBL
+ *     and OSIS abbreviations and common forms; numbered books take "1", "I",
+ *     "First" or "1st" (to 4), with or without a blank after a digit; a full
+ *     stop may follow an abbreviation; the longest name that fits wins.
+ *
+ *   typed                       read as
+ *   "John 3:16"                 John 3:16
+ *   "jn 3:16-18"                John 3:16-18
+ *   "John 3:16\u201318"         John 3:16-18 (en dash; an em dash works too)
+ *   "Gen 1:1,3"                 Genesis 1:1 and 1:3
+ *   "Gen 1:1, 2:3"              Genesis 1:1 and 2:3
+ *   "Gen 1:1-2:3"               Genesis 1:1 to 2:3, across the chapter
+ *   "Gen 1-3"                   Genesis 1, 2 and 3, whole
+ *   "John 3:16; 4:2"            John 3:16 and John 4:2
+ *   "John 3; 5"                 John 3 and John 5, whole
+ *   "John 3:16; Rom 5:8"        two books
+ *   "Ps 23"                     Psalms 23, whole
+ *   "Psalm 19:1"                Psalms 19:1
+ *   "Psalm 151:1"               Psalms 151:1 (a chapter of Psalms)
+ *   "Psalm 151 1:1"             Psalm 151 1:1 (the book Psalm 151)
+ *   "Jude 5"                    Jude 1:5 (a book of one chapter)
+ *   "Jude 1"                    all of Jude
+ *   "Jude"                      all of Jude (a book alone)
+ *   "Mt 5:3-12", "Mk 1", "Lk 2", "Jn 1:1", "Ro 8:28"   Matthew, Mark, Luke, John, Romans
+ *   "1 Cor 13", "1Co 13", "I Cor 13", "First Corinthians 13"   1 Corinthians 13
+ *   "Phil 4:13", "Phlm 1:6", "Deut 6:4", "Song 2:1", "Qoh 1:2"
+ *   "Gen. 1:1"                  Genesis 1:1 (full stop after the abbreviation)
+ *   "jud 5"                     Jude 1:5 ("jud" is the core's Jude, not Judges)
+ *   "jon 1"                     Jonah 1 ("jon" is the core's Jonah, not John)
+ *   "Jo 1", "Ju 1", "Ph 1"      refused: unknown book (ambiguous)
+ *   "Ps 119:175-"               refused: open range
+ *   "John 3:18-16", "Gen 3-1"   refused: reversed range
+ *   "Jhx 3:16"                  refused: unknown book "Jhx" at position 1
+ *   "John 3:16 and 17"          refused: unexpected text at position 11
+ *
+ * Returns 0 when any row was found, 1 when the passage is well formed but no
+ * version holds any of it (the error text names the first part with
+ * nothing: "orvo_reader_passage: \"John 30\" is not in kjv"; the JSON
+ * result then has no rows), -1 on failure:
+ *   "orvo_reader_passage: NULL passage" / "empty passage"
+ *   "orvo_reader_passage: unknown book \"Jhx\" at position 1"
+ *   "orvo_reader_passage: expected a chapter number at position P: \"...\""
+ *   "orvo_reader_passage: expected a verse number at position P: \"...\""
+ *   "orvo_reader_passage: open range \"119:175-\" at position 4: give its last verse"
+ *   "orvo_reader_passage: reversed range \"3:18-16\" at position 6"
+ *   "orvo_reader_passage: no chapter 0 at position P: ..." (and "no verse 0")
+ *   "orvo_reader_passage: number too large at position P: ..."
+ *   "orvo_reader_passage: unexpected text at position P: \"...\""
+ *   "orvo_reader_passage: nothing after \";\" at position P: ..."
+ *   "orvo_reader_passage: passage too long (over 100,000 verses)" (and over
+ *     65,536 bytes)
+ *   "orvo_reader_passage: unknown version \"xyz\"", "... cannot load ...",
+ *   "orvo_reader_passage: empty version id at position P of \"...\"",
+ *   "orvo_reader_passage: no version loaded", "... out of memory"
+ * Positions count bytes from 1.
+ */
+ORVO_READER_API int orvo_reader_passage(const char *versions, const char *passage);
+
+/*
  * Lists the books a version really holds, in its order, with the number of
  * verse positions of every chapter (0 for a chapter without verses):
  *
@@ -67,8 +150,9 @@ extern "C" {
  */
 ORVO_READER_API int orvo_reader_books(const char *version);
 
-/* The JSON result of the thread's last successful reader call, or "". The
- * pointer is valid until the thread's next reader call. */
+/* The JSON result of the thread's last reader call that returned 0 or 1, or
+ * "" after a failure. The pointer is valid until the thread's next reader
+ * call. */
 ORVO_READER_API const char *orvo_reader_json(void);
 
 /* The thread's reader error text: the message of the last call that did not

@@ -20,6 +20,7 @@ struct ThreadRelease {
   ~ThreadRelease() {
     reader_set_result(nullptr, 0);
     reader_release_shapes();
+    reader_release_passage();
   }
 };
 

@@ -57,5 +57,6 @@ void reader_thread_hold(void);
 // Called at thread exit by the context; each subsystem holding heap memory
 // releases it here.
 void reader_release_shapes(void);
+void reader_release_passage(void);
 
 #endif

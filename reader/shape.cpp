@@ -17,6 +17,8 @@ __thread ReaderShape *g_cache[READER_MAX_VERSIONS];
 __thread int g_cache_count;
 __thread ReaderShape *g_current;  // the unnamed current version, per call
 __thread ReaderSpanList g_spans;
+// The version this call last made current; reset by each version list.
+__thread const ReaderShape *g_in_use;
 
 const char NOT_HELD[] = "bible_lookup: book not in this version";
 const char NO_CHAPTER[] = "bible_lookup: chapter out of range";
@@ -277,13 +279,15 @@ int reader_is_empty(const ReaderBookShape *b, int chapter, int verse) {
 }
 
 int reader_use(const char *fn, const ReaderShape *shape) {
-  if (!shape->id[0]) return 0;
+  if (!shape->id[0] || shape == g_in_use) return 0;
   if (bible_load(shape->id) != 0) return reader_fail(fn, "%s", bible_last_error());
+  g_in_use = shape;
   return 0;
 }
 
 int reader_open_versions(const char *fn, const char *list, ReaderVersionSet *out) {
   out->count = 0;
+  g_in_use = nullptr;
   size_t n = list ? strlen(list) : 0;
   size_t i = 0;
   while (i < n && is_blank(list[i])) i++;
@@ -307,6 +311,7 @@ int reader_open_versions(const char *fn, const char *list, ReaderVersionSet *out
     if (out->count == READER_MAX_VERSIONS) return reader_fail(fn, "too many versions");
     ReaderShape *s = open_one(fn, list + start, end - start);
     if (!s) return -1;
+    g_in_use = s;
     out->v[out->count++] = s;
     if (i == n) return 0;
     i++;  // the comma

@@ -1,0 +1,253 @@
+// orvo_reader_passage: resolution of the ranges and the verse rows.
+#include "passage.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "context.h"
+#include "json_out.h"
+#include "orvo_bible.h"
+#include "orvo_bible_reader.h"
+
+namespace {
+
+enum { CHAPTER_CUT = 262143 };
+
+__thread ParsedPassage g_parsed;
+__thread ReaderRows g_rows;
+
+bool add_row(ReaderRows *rows, int book, int chapter, int verse) {
+  if (rows->count == rows->capacity) {
+    size_t cap = rows->capacity ? rows->capacity * 2 : 64;
+    ReaderRow *p = (ReaderRow *)reader_realloc(rows->items, cap * sizeof(ReaderRow));
+    if (!p) return false;
+    rows->items = p;
+    rows->capacity = cap;
+  }
+  rows->items[rows->count++] = ReaderRow{book, chapter, verse};
+  return true;
+}
+
+// The book shapes of every version of set for book; NULL entries where
+// out of memory (then returns false with the message set).
+bool book_shapes(const char *fn, ReaderVersionSet *set, int book, const ReaderBookShape **out) {
+  for (int i = set->count - 1; i >= 0; i--) {
+    ReaderShape *s = set->v[i];
+    if (s->books[book - 1].state == 0 && reader_use(fn, s) != 0) return false;
+    out[i] = reader_shape_book(fn, s, book);
+    if (!out[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void reader_rows_free(ReaderRows *rows) {
+  reader_free(rows->items);
+  *rows = ReaderRows{nullptr, 0, 0};
+}
+
+int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, ReaderRows *rows,
+                   long *empty_range) {
+  rows->count = 0;
+  *empty_range = -1;
+  const ReaderBookShape *shapes[READER_MAX_VERSIONS];
+  for (size_t i = 0; i < p->count; i++) {
+    ReaderRange &r = p->items[i];
+    if (!book_shapes(fn, set, r.book, shapes)) return -1;
+    int max_chapters = 0;
+    for (int k = 0; k < set->count; k++)
+      if (shapes[k]->state == 1 && shapes[k]->chapters > max_chapters) max_chapters = shapes[k]->chapters;
+
+    if (r.bare && max_chapters == 1 && !(r.c1 == 1 && r.c2 == 1)) {
+      r.kind = READER_VERSES;
+      r.v1 = r.c1;
+      r.v2 = r.c2;
+      r.c1 = r.c2 = 1;
+      r.bare = 0;
+    }
+    int c_first = r.kind == READER_WHOLE_BOOK ? 1 : r.c1;
+    int c_last = r.kind == READER_WHOLE_BOOK ? max_chapters : r.c2;
+    if (c_last > max_chapters) c_last = max_chapters;
+    size_t before = rows->count;
+    for (int c = c_first; c <= c_last; c++) {
+      uint32_t max_verses = 0;
+      for (int k = 0; k < set->count; k++) {
+        uint32_t v = reader_verse_count(shapes[k], c);
+        if (v > max_verses) max_verses = v;
+      }
+      long v_first = (r.kind == READER_VERSES && c == r.c1) ? r.v1 : 1;
+      long v_last = (r.kind == READER_VERSES && c == r.c2) ? r.v2 : (long)max_verses;
+      if (v_last > (long)max_verses) v_last = max_verses;
+      if (v_last >= v_first && rows->count + (size_t)(v_last - v_first + 1) > READER_ROWS_MAX)
+        return reader_fail(fn, "passage too long (over 100,000 verses)");
+      for (long v = v_first; v <= v_last; v++)
+        if (!add_row(rows, r.book, c, (int)v)) return reader_fail(fn, "out of memory");
+    }
+    if (rows->count == before && *empty_range < 0) *empty_range = (long)i;
+  }
+  return 0;
+}
+
+namespace {
+
+// Writes "Book C:V" for a row.
+size_t row_ref(const ReaderRow &row, char *out, size_t size) {
+  int n = snprintf(out, size, "%s %d:%d", reader_book_name(row.book), row.chapter, row.verse);
+  return n > 0 ? (size_t)n : 0;
+}
+
+// Fills texts[row * nv + vi] for version vi (current) over all rows: a string
+// for a position the version holds ("" when empty), NULL where it has none
+// (left as it is). Returns false when out of memory.
+bool fetch(yyjson_mut_doc *doc, ReaderShape *shape, const ReaderRows *rows, int nv, int vi,
+           yyjson_mut_val **texts) {
+  ReaderSpanList *spans = reader_spans();
+  size_t i = 0;
+  while (i < rows->count) {
+    const ReaderRow &first = rows->items[i];
+    size_t j = i + 1;
+    while (j < rows->count && rows->items[j].book == first.book &&
+           rows->items[j].chapter == first.chapter)
+      j++;
+    const ReaderBookShape *b = &shape->books[first.book - 1];
+    uint32_t count = reader_verse_count(b, first.chapter);
+    const char *name = reader_book_name(first.book);
+    bool whole = false;
+    const char *chapter_text = nullptr;
+    if (j - i > 2 && count > 0) {
+      // Several verses of one chapter: format the chapter once.
+      if (bible_chapter(name, first.chapter) == 0) {
+        chapter_text = bible_chapter_text();
+        size_t len = strlen(chapter_text);
+        int rc = len >= CHAPTER_CUT ? -1 : reader_split_chapter(chapter_text, len, spans);
+        if (rc == -2) return false;
+        whole = rc == 0;
+      }
+    }
+    for (size_t k = i; k < j; k++) {
+      const ReaderRow &row = rows->items[k];
+      if ((uint32_t)row.verse > count) continue;
+      yyjson_mut_val *v;
+      if (whole && (size_t)row.verse <= spans->count) {
+        const ReaderSpan &sp = spans->items[row.verse - 1];
+        v = reader_json_str(doc, chapter_text + sp.start, sp.length);
+      } else {
+        const char *t = bible_text(name, row.chapter, row.verse);
+        v = reader_json_str(doc, t, strlen(t));
+      }
+      if (!v) return false;
+      texts[k * (size_t)nv + (size_t)vi] = v;
+    }
+    i = j;
+  }
+  return true;
+}
+
+int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const ReaderRows *rows) {
+  const int nv = set->count;
+  yyjson_mut_doc *doc = reader_doc_new();
+  if (!doc) return reader_fail(fn, "out of memory");
+  yyjson_mut_val **texts = nullptr;
+  if (rows->count) {
+    texts = (yyjson_mut_val **)reader_malloc(rows->count * (size_t)nv * sizeof(yyjson_mut_val *));
+    if (!texts) {
+      yyjson_mut_doc_free(doc);
+      return reader_fail(fn, "out of memory");
+    }
+    memset(texts, 0, rows->count * (size_t)nv * sizeof(yyjson_mut_val *));
+  }
+  bool ok = true;
+  // The last version opened is current: read the versions from the last to
+  // the first, so the first is current at the end.
+  for (int vi = nv - 1; ok && vi >= 0; vi--) {
+    if (reader_use(fn, set->v[vi]) != 0) {
+      reader_free(texts);
+      yyjson_mut_doc_free(doc);
+      return -1;
+    }
+    ok = fetch(doc, set->v[vi], rows, nv, vi, texts);
+  }
+
+  ReaderText canon = {nullptr, 0, 0, 0};
+  reader_canonical(p->items, p->count, &canon);
+  yyjson_mut_val *root = ok ? yyjson_mut_obj(doc) : nullptr;
+  yyjson_mut_val *versions = ok ? yyjson_mut_arr(doc) : nullptr;
+  yyjson_mut_val *verses = ok ? yyjson_mut_arr(doc) : nullptr;
+  ok = root && versions && verses && !canon.failed;
+  if (ok) {
+    yyjson_mut_doc_set_root(doc, root);
+    ok = yyjson_mut_obj_add_strncpy(doc, root, "passage", canon.p ? canon.p : "", canon.len) &&
+         yyjson_mut_obj_add_val(doc, root, "versions", versions) &&
+         yyjson_mut_obj_add_val(doc, root, "verses", verses);
+  }
+  reader_text_free(&canon);
+  for (int vi = 0; ok && vi < nv; vi++) ok = yyjson_mut_arr_add_str(doc, versions, set->v[vi]->label);
+  for (size_t k = 0; ok && k < rows->count; k++) {
+    const ReaderRow &row = rows->items[k];
+    char ref[96];
+    size_t rlen = row_ref(row, ref, sizeof ref);
+    yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, verses);
+    yyjson_mut_val *t = yyjson_mut_arr(doc);
+    ok = o && t && yyjson_mut_obj_add_strncpy(doc, o, "ref", ref, rlen) &&
+         yyjson_mut_obj_add_str(doc, o, "book", reader_book_name(row.book)) &&
+         yyjson_mut_obj_add_int(doc, o, "book_number", row.book) &&
+         yyjson_mut_obj_add_int(doc, o, "chapter", row.chapter) &&
+         yyjson_mut_obj_add_int(doc, o, "verse", row.verse) &&
+         yyjson_mut_obj_add_val(doc, o, "texts", t);
+    for (int vi = 0; ok && vi < nv; vi++) {
+      yyjson_mut_val *v = texts[k * (size_t)nv + (size_t)vi];
+      ok = yyjson_mut_arr_append(t, v ? v : yyjson_mut_null(doc));
+    }
+  }
+  reader_free(texts);
+  if (!ok) {
+    yyjson_mut_doc_free(doc);
+    return reader_fail(fn, "out of memory");
+  }
+  return reader_json_finish(fn, doc);
+}
+
+}  // namespace
+
+extern "C" int orvo_reader_passage(const char *versions, const char *passage) {
+  static const char FN[] = "orvo_reader_passage";
+  reader_set_result(nullptr, 0);
+  reader_thread_hold();
+  if (reader_parse_passage(passage, nullptr, &g_parsed, FN) != 0) return -1;
+  ReaderVersionSet set;
+  if (reader_open_versions(FN, versions, &set) != 0) return -1;
+  long empty_range = -1;
+  if (reader_resolve(FN, &set, &g_parsed, &g_rows, &empty_range) != 0) {
+    reader_use(FN, set.v[0]);
+    return -1;
+  }
+  if (build(FN, &set, &g_parsed, &g_rows) != 0) {
+    reader_use(FN, set.v[0]);
+    return -1;
+  }
+  if (g_rows.count > 0) return 0;
+
+  // Understood, but no version holds any of it: say which part.
+  ReaderText what = {nullptr, 0, 0, 0};
+  ReaderRange r = g_parsed.items[empty_range < 0 ? 0 : empty_range];
+  r.sep = 0;
+  reader_canonical(&r, 1, &what);
+  ReaderText names = {nullptr, 0, 0, 0};
+  for (int i = 0; i < set.count; i++) {
+    if (i) reader_text_add(&names, ", ", 2);
+    reader_text_add(&names, set.v[i]->label, strlen(set.v[i]->label));
+  }
+  char q[READER_QUOTE_SIZE];
+  reader_quote(what.p ? what.p : "", what.len, q);
+  int rc = reader_note(FN, "%s is %s %s", q, set.count > 1 ? "in none of" : "not in",
+                       names.p ? names.p : "");
+  reader_text_free(&what);
+  reader_text_free(&names);
+  return rc;
+}
+
+void reader_release_passage(void) {
+  reader_passage_free(&g_parsed);
+  reader_rows_free(&g_rows);
+}

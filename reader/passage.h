@@ -1,0 +1,34 @@
+// Resolving parsed ranges against the versions read: the single-chapter
+// rule, then the list of verse rows in passage order.
+#ifndef ORVO_READER_PASSAGE_H
+#define ORVO_READER_PASSAGE_H
+
+#include <stddef.h>
+
+#include "grammar.h"
+#include "shape.h"
+
+enum { READER_ROWS_MAX = 100000 };
+
+typedef struct ReaderRow {
+  int book, chapter, verse;
+} ReaderRow;
+
+typedef struct ReaderRows {
+  ReaderRow *items;
+  size_t count, capacity;
+} ReaderRows;
+
+// Applies the single-chapter rule to p's ranges for the versions of set
+// (a book every version that holds it holds as one chapter reads "5" as
+// verse 5 and "1" as the whole chapter), then lists the rows: every verse
+// position of a range that at least one version holds, in passage order.
+// *empty_range is the first range that gave no row (or -1). Leaves the last
+// version used current. Returns 0, or -1 with "fn: reason" (out of memory,
+// "passage too long").
+int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, ReaderRows *rows,
+                   long *empty_range);
+
+void reader_rows_free(ReaderRows *rows);
+
+#endif
