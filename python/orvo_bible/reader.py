@@ -223,7 +223,7 @@ def _function(name: str) -> Any:
 # ---- calls
 
 # Failures that are not about the caller's input.
-_STATE_REASONS = ("out of memory", "max loaded versions", "no version loaded")
+_STATE_REASONS = ("out of memory", "max loaded versions", "no version loaded", "cannot load")
 
 
 def _names(value: Names, what: str) -> Optional[bytes]:

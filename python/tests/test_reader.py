@@ -3,12 +3,14 @@ exceptions carrying the reader's message, one per-thread state shared with
 the core binding."""
 
 import os
+import threading
 
 import pytest
 
 import orvo_bible as ob
 from orvo_bible import reader
-from helpers import expect_error, fresh_thread
+from helpers import expect_error, fresh_thread, run_in_thread
+from test_core import JOHN_3_16_KJV, JOHN_3_16_LSG
 
 try:
     reader.library()
@@ -69,3 +71,102 @@ def test_books_with_nothing_loaded_is_not_an_argument_error():
         reader.books()
     assert not isinstance(info.value, ValueError)
     assert str(info.value) == "orvo_reader_books: no version loaded"
+
+
+# ---- passages
+
+@pytest.mark.parametrize("typed, canonical, refs", [
+    ("jn 3:16-17", "John 3:16–17", ["John 3:16", "John 3:17"]),
+    ("Gen 1:1,3", "Genesis 1:1, 3", ["Genesis 1:1", "Genesis 1:3"]),
+    ("John 3:16; Rom 5:8", "John 3:16; Romans 5:8", ["John 3:16", "Romans 5:8"]),
+    ("Jude 5", "Jude 1:5", ["Jude 1:5"]),
+])
+@fresh_thread
+def test_passage_rows(typed, canonical, refs):
+    p = reader.passage(typed, "kjv")
+    assert (p.passage, p.versions) == (canonical, ("kjv",))
+    assert [r.ref for r in p.verses] == refs
+    row = p.verses[0]
+    assert isinstance(row, reader.Verse) and isinstance(row.texts, tuple) and row.texts[0]
+    assert (row.book_number, row.chapter) == ({"John": 43, "Genesis": 1, "Jude": 65}[row.book],
+                                              int(refs[0].split()[-1].split(":")[0]))
+
+
+@fresh_thread
+def test_passage_in_several_versions_keeps_one_text_per_version():
+    # wlc has no New Testament; each version keeps its own numbering here.
+    p = reader.passage("John 3:16; Ps 23:6", ["kjv", "synodal", "WLC"], align=False)
+    assert p.versions == ("kjv", "synodal", "wlc") and not p.aligned
+    john, psalm = p.verses
+    assert john.texts[0] == JOHN_3_16_KJV
+    assert john.texts[1].startswith("Ибо так возлюбил Бог мир")
+    assert john.texts[2] is None
+    assert psalm.texts[0].startswith("Surely goodness and mercy")
+    assert "בְּבֵית" in psalm.texts[2]
+    assert p.column("synodal")[0] == ("John 3:16", john.texts[1])
+    # an empty verse is "", not None: asv leaves Matthew 17:21 empty
+    (row,) = reader.passage("Matt 17:21", "asv,kjv").verses
+    assert row.texts[0] == "" and row.texts[1].startswith("Howbeit this kind")
+
+
+@fresh_thread
+def test_passage_reads_an_import_made_through_the_core(tmp_path):
+    path = tmp_path / "mixed.txt"
+    path.write_bytes("Ἐν ἀρχῇ ἦν ὁ λόγος\nבְּרֵאשִׁית בָּרָא\n".encode() + b"caf\xe9 \xe5\xa4\n" + "太初有道\n".encode())
+    ob.import_file(path)
+    p = reader.passage("Gen 1:1-4")
+    assert p.versions == ("user",)
+    assert [r.texts[0] for r in p.verses] == [
+        "Ἐν ἀρχῇ ἦν ὁ λόγος", "בְּרֵאשִׁית בָּרָא", "caf\ufffd \ufffd\ufffd", "太初有道"]
+    assert ob.lookup("Genesis 1:4") == "太初有道"  # the core's state is the same thread's
+
+
+@pytest.mark.parametrize("typed, versions, cls, message", [
+    ("Jhx 3:16", "kjv", ob.BadArgument, 'orvo_reader_passage: unknown book "Jhx" at position 1'),
+    ("Ps 119:175-", "kjv", ob.BadArgument,
+     'orvo_reader_passage: open range "119:175-" at position 4: give its last verse'),
+    ("John 3:16", "kjv,xyz", ob.BadArgument, 'orvo_reader_passage: unknown version "xyz"'),
+    ("John 30", "kjv", ob.NotFound, 'orvo_reader_passage: "John 30" is not in kjv'),
+    ("Matt 1:1", "wlc", ob.NotFound, 'orvo_reader_passage: "Matthew 1:1" is not in wlc'),
+])
+@fresh_thread
+def test_passage_errors(typed, versions, cls, message):
+    err = expect_error(cls, message, reader.passage, typed, versions)
+    assert isinstance(err, ValueError if cls is ob.BadArgument else LookupError)
+
+
+@fresh_thread
+def test_passage_arguments_checked_before_the_call():
+    with pytest.raises(ValueError):
+        reader.passage("John 3:16\0", "kjv")
+    with pytest.raises(TypeError):
+        reader.passage("John 3:16", b"kjv")
+    with pytest.raises(TypeError):
+        reader.passage("John 3:16", ["kjv", 1])
+    assert reader.last_error() == ""
+
+
+def test_threads_read_passages_each_in_its_own_state():
+    results, errors = {}, []
+    barrier = threading.Barrier(6)
+
+    def worker(i):
+        try:
+            vid = ["kjv", "lsg", "synodal"][i % 3]
+            barrier.wait()
+            for _ in range(10):
+                (row,) = reader.passage("John 3:16", vid).verses
+                results[i] = row.texts[0]
+        except BaseException as e:
+            errors.append(e)
+
+    threads = [threading.Thread(target=worker, args=(i,)) for i in range(6)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not errors
+    assert results[0] == results[3] == JOHN_3_16_KJV
+    assert results[1] == results[4] == JOHN_3_16_LSG
+    assert results[2].startswith("Ибо так возлюбил Бог мир")
+    assert run_in_thread(reader.last_error) == ""
