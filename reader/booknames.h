@@ -1,0 +1,60 @@
+// Book names in the readers' own languages: matching typed names in any of
+// the languages of the book-name data, and the name to show for each book.
+// Internal to the reader library.
+#ifndef ORVO_READER_BOOKNAMES_H
+#define ORVO_READER_BOOKNAMES_H
+
+#include <stddef.h>
+
+#define BOOKNAMES_MAX_CANDIDATES 8
+
+// An extra form given by the caller: the reader's own English names and short
+// forms, which take precedence over the data's English forms.
+struct BookNameForm {
+  const char *form;
+  int book;
+};
+
+// The result of booknames_match().
+struct BookNameHit {
+  int book;        // book number 1..86 when matched, else 0
+  int lang;        // language index of the form that decided
+  size_t len;      // bytes of the input taken by the name (with a trailing '.',
+                   // and the 《 》 brackets of a Chinese title)
+  int ncandidates; // with an ambiguous form: the books it may name, in order
+  int candidates[BOOKNAMES_MAX_CANDIDATES];
+};
+
+// Finds the longest book name that fits at the start of s (n bytes): the name
+// ends at the end of s or before a character that is not a letter or mark
+// (nor a digit, when the name ends in one), optionally followed by one '.'.
+// Names compare after folding (case, marks, final sigma, white space, the
+// separator after a leading numeral; see booknames_norm.h); a form typed with
+// the same marks as the data's beats one that matches only without them.
+//
+// A form shared by several languages is resolved in the order lang_order
+// (nlang language indexes, duplicates and -1 ignored), then English, then the
+// other languages in the data's order. `english` (n_english forms, may be
+// NULL) are extra English forms that decide before the data's English forms.
+//
+// Returns 1 with out->book set, 0 when no name fits (out->book 0), or 2 when
+// the longest fitting form is ambiguous in the first language that has it:
+// out->book is 0 and out->candidates lists its books.
+int booknames_match(const char *s, size_t n, const int *lang_order, int nlang,
+                    const BookNameForm *english, int n_english, BookNameHit *out);
+
+// The name of a book to show to readers of a language ("Jean", "От Иоанна",
+// "約翰福音"), or NULL when the data has none (the caller shows English).
+const char *booknames_local_name(int lang, int book);
+
+// The language index of a catalogue "lang" field ("fra", "zho"), or -1 when
+// the data has no names for it (and for NULL).
+int booknames_lang_of_catalogue(const char *lang_field);
+
+// The ISO 639-3 code of a language index, or "" when out of range.
+const char *booknames_lang_code(int lang);
+
+// Number of languages in the data.
+int booknames_lang_count(void);
+
+#endif

@@ -1,0 +1,453 @@
+// Book names in the readers' languages: matching typed names against the
+// generated table, the cross-language order, refusals, and display names.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "booknames.h"
+#include "booknames_norm.h"
+
+namespace {
+
+int lang(const char *code) {
+  int l = booknames_lang_of_catalogue(code);
+  EXPECT_GE(l, 0) << code;
+  return l;
+}
+
+std::vector<int> langs(std::initializer_list<const char *> codes) {
+  std::vector<int> out;
+  for (const char *c : codes) out.push_back(lang(c));
+  return out;
+}
+
+// A few of the reader's English short forms, as the reader passes them.
+const BookNameForm kEnglish[] = {
+    {"Genesis", 1}, {"gen", 1}, {"jn", 43}, {"jud", 65}, {"John", 43}, {"1 jn", 62},
+};
+
+int match(const std::string &s, const std::vector<int> &order, BookNameHit *hit,
+          bool with_english = false) {
+  return booknames_match(s.data(), s.size(), order.data(), (int)order.size(),
+                         with_english ? kEnglish : nullptr,
+                         with_english ? (int)(sizeof kEnglish / sizeof kEnglish[0]) : 0, hit);
+}
+
+struct Typed {
+  const char *lang;
+  const char *text;  // what the reader types, a chapter after the name
+  int book;
+  const char *name;  // the part of text taken as the name
+};
+
+// Per language: full names, other forms, abbreviations, ordinals with and
+// without the blank or full stop, forms typed without accents or points, in
+// other letter case, right-to-left and CJK forms.
+const Typed kTyped[] = {
+    {"eng", "John 3:16", 43, "John"},
+    {"eng", "1 Corinthians 13", 46, "1 Corinthians"},
+    {"eng", "1Cor 13", 46, "1Cor"},
+    {"eng", "Gen. 1:1", 1, "Gen."},
+    {"eng", "song of songs 2", 22, "song of songs"},
+    {"eng", "Revelation 22:21", 66, "Revelation"},
+    {"fra", "Jean 3:16", 43, "Jean"},
+    {"fra", "Première Jean 1:9", 62, "Première Jean"},
+    {"fra", "Premiere Jean 1:9", 62, "Premiere Jean"},
+    {"fra", "1 Jean 1:9", 62, "1 Jean"},
+    {"fra", "1Jean 1:9", 62, "1Jean"},
+    {"fra", "Genèse 1:1", 1, "Genèse"},
+    {"fra", "GENESE 1:1", 1, "GENESE"},
+    {"fra", "Ésaïe 53", 23, "Ésaïe"},
+    {"fra", "Esaie 53", 23, "Esaie"},
+    {"fra", "Apocalypse 1", 66, "Apocalypse"},
+    {"deu", "1. Mose 1:1", 1, "1. Mose"},
+    {"deu", "1 Mose 1:1", 1, "1 Mose"},
+    {"deu", "1.Mose 1:1", 1, "1.Mose"},
+    {"deu", "1Mose 1:1", 1, "1Mose"},
+    {"deu", "1. Kor 13", 46, "1. Kor"},
+    {"deu", "1 Kor 13", 46, "1 Kor"},
+    {"deu", "Johannes 3:16", 43, "Johannes"},
+    {"deu", "Offenbarung 1", 66, "Offenbarung"},
+    {"spa", "Juan 3:16", 43, "Juan"},
+    {"spa", "Génesis 1", 1, "Génesis"},
+    {"spa", "1 Corintios 13", 46, "1 Corintios"},
+    {"rus", "От Иоанна 3:16", 43, "От Иоанна"},
+    {"rus", "от иоанна 3:16", 43, "от иоанна"},
+    {"rus", "Ин 3:16", 43, "Ин"},
+    {"rus", "Ин3:16", 43, "Ин"},
+    {"rus", "Бытие 1:1", 1, "Бытие"},
+    {"rus", "1 Кор 13", 46, "1 Кор"},
+    {"rus", "1Кор 13", 46, "1Кор"},
+    {"por", "João 3:16", 43, "João"},
+    {"por", "Joao 3:16", 43, "Joao"},
+    {"por", "Gênesis 1", 1, "Gênesis"},
+    {"zho", "約翰福音 3:16", 43, "約翰福音"},
+    {"zho", "約翰福音3:16", 43, "約翰福音"},
+    {"zho", "约翰福音 3:16", 43, "约翰福音"},
+    {"zho", "《約翰福音》3:16", 43, "《約翰福音》"},
+    {"zho", "創世記 1:1", 1, "創世記"},
+    {"zho", "林前 13", 46, "林前"},
+    {"kor", "요한복음 3:16", 43, "요한복음"},
+    {"kor", "요한 복음 3:16", 43, "요한 복음"},
+    {"kor", "창세기 1:1", 1, "창세기"},
+    {"kor", "고린도전서 13", 46, "고린도전서"},
+    {"kor", "고전 13", 46, "고전"},
+    {"nld", "Johannes 3:16", 43, "Johannes"},
+    {"nld", "1 Korinthiërs 13", 46, "1 Korinthiërs"},
+    {"nld", "Openbaring 1", 66, "Openbaring"},
+    {"ita", "Giovanni 3:16", 43, "Giovanni"},
+    {"ita", "Primo Corinzi 13", 46, "Primo Corinzi"},
+    {"ita", "Apocalisse 1", 66, "Apocalisse"},
+    {"lat", "Ioannes 3:16", 43, "Ioannes"},
+    {"lat", "I Corinthios 13", 46, "I Corinthios"},
+    {"lat", "I. Corinthios 13", 46, "I. Corinthios"},
+    {"grc", "Ιωάννης 3:16", 43, "Ιωάννης"},
+    {"grc", "Ιωαννης 3:16", 43, "Ιωαννης"},
+    {"grc", "ΙΩΑΝΝΗΣ 3:16", 43, "ΙΩΑΝΝΗΣ"},
+    {"grc", "Αʹ Κορινθίους 13", 46, "Αʹ Κορινθίους"},
+    {"grc", "Α΄ Κορινθίους 13", 46, "Α΄ Κορινθίους"},
+    {"grc", "ΑʹΚορινθίους 13", 46, "ΑʹΚορινθίους"},
+    {"grc", "Α' Κορινθιους 13", 46, "Α' Κορινθιους"},
+    {"grc", "γενεσις 1", 1, "γενεσις"},
+    {"heb", "יוחנן 3:16", 43, "יוחנן"},
+    {"heb", "בראשית 1:1", 1, "בראשית"},
+    {"heb", "בְּרֵאשִׁית 1:1", 1, "בְּרֵאשִׁית"},
+    {"heb", "תהילים 23", 19, "תהילים"},
+    {"ara", "يوحنا 3:16", 43, "يوحنا"},
+    {"ara", "إنجيل يوحنا 3:16", 43, "إنجيل يوحنا"},
+    {"ara", "التكوين 1:1", 1, "التكوين"},
+    {"ara", "التَّكْوِين 1:1", 1, "التَّكْوِين"},
+    {"ara", "كورنثوس الأولى 13", 46, "كورنثوس الأولى"},
+    {"ara", "1قور 13", 46, "1قور"},
+    {"ara", "الأخبار 1 5:3", 13, "الأخبار 1"},
+    {"ell", "Κατα Ιωαννην 3:16", 43, "Κατα Ιωαννην"},
+    {"ell", "Κατά Ιωάννην 3:16", 43, "Κατά Ιωάννην"},
+    {"ell", "Γενεσισ 1:1", 1, "Γενεσισ"},
+    {"ell", "Γενεσις 1:1", 1, "Γενεσις"},
+    {"ell", "Γένεσις 1:1", 1, "Γένεσις"},
+    {"fin", "Johanneksen 3:16", 43, "Johanneksen"},
+    {"fin", "1. Mooseksen 1:1", 1, "1. Mooseksen"},
+    {"fin", "1 Mooseksen kirja 1:1", 1, "1 Mooseksen kirja"},
+    {"ron", "Ioan 3:16", 43, "Ioan"},
+    {"ron", "Geneza 1:1", 1, "Geneza"},
+    {"ron", "1 Corinteni 13", 46, "1 Corinteni"},
+    {"vie", "Giăng 3:16", 43, "Giăng"},
+    {"vie", "Giang 3:16", 43, "Giang"},
+    {"vie", "Sáng thế ký 1:1", 1, "Sáng thế ký"},
+    {"vie", "sang the ky 1:1", 1, "sang the ky"},
+    {"vie", "I Cô-rinh-tô 13", 46, "I Cô-rinh-tô"},
+    {"epo", "Johano 3:16", 43, "Johano"},
+    {"epo", "Genezo 1:1", 1, "Genezo"},
+    {"epo", "1 Korintanoj 13", 46, "1 Korintanoj"},
+};
+
+TEST(BookNames, TypedFormsInEachLanguage) {
+  for (const Typed &t : kTyped) {
+    BookNameHit hit;
+    std::string text = t.text;
+    ASSERT_EQ(match(text, {lang(t.lang)}, &hit), 1) << t.lang << " " << t.text;
+    EXPECT_EQ(hit.book, t.book) << t.lang << " " << t.text;
+    EXPECT_EQ(text.substr(0, hit.len), t.name) << t.lang << " " << t.text;
+  }
+}
+
+TEST(BookNames, EveryLanguageHasATypedCase) {
+  for (int l = 0; l < booknames_lang_count(); l++) {
+    bool found = false;
+    for (const Typed &t : kTyped) found = found || strcmp(t.lang, booknames_lang_code(l)) == 0;
+    EXPECT_TRUE(found) << booknames_lang_code(l);
+  }
+}
+
+// Every display name, typed back by a reader of its language, names its book.
+TEST(BookNames, DisplayNamesMatchTheirBook) {
+  for (int l = 0; l < booknames_lang_count(); l++) {
+    for (int book = 1; book <= 86; book++) {
+      const char *name = booknames_local_name(l, book);
+      if (!name) continue;
+      std::string text = std::string(name) + " 1:1";
+      BookNameHit hit;
+      int order[] = {l};
+      EXPECT_EQ(booknames_match(text.data(), text.size(), order, 1, nullptr, 0, &hit), 1)
+          << booknames_lang_code(l) << " " << name;
+      EXPECT_EQ(hit.book, book) << booknames_lang_code(l) << " " << name;
+      EXPECT_EQ(hit.len, strlen(name)) << booknames_lang_code(l) << " " << name;
+    }
+  }
+}
+
+// A name ends where the word ends: a longer word is not a book, nor is a
+// name glued to more letters or to a bad byte.
+TEST(BookNames, NameMustEndAtAWordBoundary) {
+  const struct {
+    const char *lang, *text;
+  } none[] = {
+      {"fra", "Jeanne 3:16"},  {"eng", "Johnny 3"},      {"deu", "Johannesburg 1"},
+      {"zho", "約翰福音書院 1"}, {"rus", "Иннокентий 1"}, {"fra", "Jean\xff 3:16"},
+      {"eng", ""},             {"eng", "   "},           {"eng", "3:16"},
+  };
+  for (auto &c : none) {
+    BookNameHit hit;
+    EXPECT_EQ(match(c.text, {lang(c.lang)}, &hit), 0) << c.text;
+    EXPECT_EQ(hit.book, 0) << c.text;
+  }
+  BookNameHit hit;
+  EXPECT_EQ(booknames_match(nullptr, 0, nullptr, 0, nullptr, 0, &hit), 0);
+  // Only n bytes are read: the name may end where the count ends.
+  EXPECT_EQ(booknames_match("Jean-Baptiste", 4, nullptr, 0, nullptr, 0, &hit), 1);
+  EXPECT_EQ(hit.book, 43);
+  // A name ending in a digit does not run into a chapter number.
+  std::string chr = "الأخبار 15:3";
+  EXPECT_NE(match(chr, {lang("ara")}, &hit) == 1 ? hit.book : 0, 13);
+}
+
+TEST(BookNames, WhiteSpaceFoldsToOneBlank) {
+  const char *texts[] = {"1  Kor 13", "1\tKor 13", "1\xC2\xA0Kor 13"};
+  for (const char *t : texts) {
+    BookNameHit hit;
+    EXPECT_EQ(match(t, {lang("deu")}, &hit), 1) << t;
+    EXPECT_EQ(hit.book, 46) << t;
+  }
+}
+
+struct Shared {
+  const char *form;
+  int by_default;  // with no reader language: English, else the data's order
+  std::vector<std::pair<const char *, int>> per_lang;  // that language read first
+};
+
+// The forms that name different books in different languages.
+TEST(BookNames, SharedFormsFollowTheReadersLanguages) {
+  const Shared shared[] = {
+      {"gn", 1, {{"ita", 32}, {"deu", 1}, {"fra", 1}, {"nld", 1}, {"por", 1}, {"spa", 1}}},
+      {"es", 17, {{"ita", 2}, {"spa", 17}, {"fra", 23}}},
+      {"pr", 20, {{"nld", 21}, {"fra", 20}, {"ita", 20}, {"por", 20}, {"spa", 20}}},
+      {"sg", 22, {{"fra", 71}}},
+      {"so", 22, {{"fra", 36}, {"ita", 36}, {"spa", 36}}},
+      {"joon", 43, {{"fin", 32}}},
+      {"jn", 43, {{"por", 32}, {"fra", 43}, {"spa", 43}}},
+      {"ac", 44, {{"ita", 35}, {"fra", 44}}},
+      {"gl", 48, {{"ita", 29}, {"fra", 48}, {"por", 48}}},
+      {"re", 66, {{"nld", 7}}},
+      {"ab", 31, {{"ita", 35}, {"spa", 31}}},
+      {"jc", 59, {{"spa", 7}}},
+      {"jud", 65, {{"ron", 7}, {"fin", 68}, {"deu", 65}, {"fra", 65}, {"nld", 65}, {"por", 65}, {"spa", 65}}},
+      {"hc", 44, {{"por", 35}}},
+      {"js", 6, {{"nld", 23}}},
+  };
+  for (const Shared &s : shared) {
+    std::string text = std::string(s.form) + " 1";
+    BookNameHit hit;
+    EXPECT_EQ(match(text, {}, &hit, true), 1) << s.form;
+    EXPECT_EQ(hit.book, s.by_default) << s.form;
+    for (auto &[code, book] : s.per_lang) {
+      EXPECT_EQ(match(text, {lang(code)}, &hit, true), 1) << s.form << " " << code;
+      EXPECT_EQ(hit.book, book) << s.form << " " << code;
+      // A version in a language without the form changes nothing.
+      EXPECT_EQ(match(text, {lang("kor"), lang(code)}, &hit, true), 1);
+      EXPECT_EQ(hit.book, book) << s.form << " kor," << code;
+    }
+  }
+  // Several versions: the first language read that has the form decides.
+  BookNameHit hit;
+  ASSERT_EQ(match("js 1", langs({"nld", "por"}), &hit), 1);
+  EXPECT_EQ(hit.book, 23);
+  ASSERT_EQ(match("js 1", langs({"por", "nld"}), &hit), 1);
+  EXPECT_EQ(hit.book, 6);
+  // English comes before the other languages: "re" is Revelation for a
+  // reader of Russian, Judges only for a reader of Dutch.
+  ASSERT_EQ(match("re 1", langs({"rus"}), &hit), 1);
+  EXPECT_EQ(hit.book, 66);
+}
+
+// The reader's English short forms keep their meaning in English, even where
+// the data's English forms are ambiguous; without them "jud" is refused.
+TEST(BookNames, EnglishShortFormsDecideInEnglish) {
+  BookNameHit hit;
+  ASSERT_EQ(match("Jud 5", langs({"eng"}), &hit, true), 1);
+  EXPECT_EQ(hit.book, 65);
+  ASSERT_EQ(match("Jud 5", langs({"eng"}), &hit, false), 2);
+  EXPECT_EQ(std::vector<int>(hit.candidates, hit.candidates + hit.ncandidates), (std::vector<int>{65, 7}));
+  // ...but a Romanian reader's "Jud" is Judges.
+  ASSERT_EQ(match("Jud 5", langs({"ron"}), &hit, true), 1);
+  EXPECT_EQ(hit.book, 7);
+  // A longer data form still beats a shorter English short form.
+  ASSERT_EQ(match("1 jn 1:9", langs({"eng"}), &hit, true), 1);
+  EXPECT_EQ(hit.book, 62);
+}
+
+TEST(BookNames, FormsAmbiguousInTheirLanguageAreRefused) {
+  const struct {
+    std::vector<const char *> order;
+    const char *text;
+    std::vector<int> candidates;
+  } cases[] = {
+      {{"eng"}, "Jo 3:16", {43, 32, 18, 6, 29}},
+      {{}, "Ph 4", {50, 57}},  // English first
+      {{"fra"}, "Ph 4", {50, 57}},
+      {{"fra"}, "Ju 5", {7, 65}},
+      {{"spa"}, "Fil 4", {50, 57}},
+      {{"nld"}, "Ez 1", {26, 15}},
+      {{"ell"}, "Προσ Κορ 13", {46, 47}},
+      {{"ell"}, "Προς Κορ 13", {46, 47}},
+      {{"ell", "grc"}, "ΠΡΟΣ ΣΑΜΟΥΗΛ 1", {9, 10}},
+      // Forms told apart only by their accents: a wrong accent is ambiguous.
+      {{"vie"}, "Dàn 1", {4, 27}},
+  };
+  for (auto &c : cases) {
+    std::vector<int> order;
+    for (const char *code : c.order) order.push_back(lang(code));
+    BookNameHit hit;
+    EXPECT_EQ(match(c.text, order, &hit), 2) << c.text;
+    EXPECT_EQ(hit.book, 0) << c.text;
+    EXPECT_EQ(std::vector<int>(hit.candidates, hit.candidates + hit.ncandidates), c.candidates) << c.text;
+  }
+  // The same form is no refusal where the first language with it has one book.
+  BookNameHit hit;
+  ASSERT_EQ(match("Jo 3:16", langs({"por"}), &hit), 1);
+  EXPECT_EQ(hit.book, 43);
+  ASSERT_EQ(match("Ph 4", langs({"deu"}), &hit), 2);  // German has no "Ph": English decides
+}
+
+// Where the data has two forms that differ only in their marks, the form
+// typed with the data's marks wins; a form without marks decides alone.
+TEST(BookNames, MarksTellFormsApartWhenTyped) {
+  const Typed cases[] = {
+      {"por", "Jó 1:1", 18, "Jó"},  {"por", "JÓ 1:1", 18, "JÓ"},   {"por", "Jo 3:16", 43, "Jo"},
+      {"vie", "Dân 1", 4, "Dân"},   {"vie", "Dan 1", 27, "Dan"},   {"vie", "Dân số ký 1", 4, "Dân số ký"},
+      {"ara", "رو 1", 45, "رو"},    {"ara", "رؤ 1", 66, "رؤ"},
+  };
+  for (const Typed &t : cases) {
+    BookNameHit hit;
+    ASSERT_EQ(match(t.text, {lang(t.lang)}, &hit), 1) << t.text;
+    EXPECT_EQ(hit.book, t.book) << t.text;
+    EXPECT_EQ(std::string(t.text).substr(0, hit.len), t.name);
+  }
+}
+
+TEST(BookNames, LocalNamesOfJohnInEveryLanguage) {
+  const std::pair<const char *, const char *> john[] = {
+      {"eng", "John"},        {"fra", "Jean"},          {"deu", "Johannes"},
+      {"spa", "Juan"},        {"rus", "От Иоанна"},     {"por", "João"},
+      {"zho", "約翰福音"},    {"kor", "요한복음"},      {"nld", "Johannes"},
+      {"ita", "Giovanni"},    {"lat", "Ioannes"},       {"grc", "Ιωάννης"},
+      {"heb", "הבשורה על-פי יוחנן"}, {"ara", "يوحنا"}, {"ell", "Κατα Ιωαννην"},
+      {"fin", "Johanneksen"}, {"ron", "Ioan"},          {"vie", "Giăng"},
+      {"epo", "Johano"},
+  };
+  ASSERT_EQ(booknames_lang_count(), (int)(sizeof john / sizeof john[0]));
+  for (auto &[code, name] : john) EXPECT_STREQ(booknames_local_name(lang(code), 43), name) << code;
+  // Modern Greek names are shown with final sigma where a word ends.
+  EXPECT_STREQ(booknames_local_name(lang("ell"), 1), "Γενεσις");
+  EXPECT_STREQ(booknames_local_name(lang("ell"), 46), "Προς Κορινθιους Α΄");
+  // No name where the data has only the English code, nor outside the books.
+  EXPECT_EQ(booknames_local_name(lang("zho"), 74), nullptr);
+  EXPECT_EQ(booknames_local_name(lang("vie"), 67), nullptr);
+  EXPECT_EQ(booknames_local_name(lang("eng"), 0), nullptr);
+  EXPECT_EQ(booknames_local_name(lang("eng"), 87), nullptr);
+  EXPECT_EQ(booknames_local_name(-1, 43), nullptr);
+  EXPECT_EQ(booknames_local_name(booknames_lang_count(), 43), nullptr);
+}
+
+TEST(BookNames, CatalogueLanguages) {
+  EXPECT_EQ(booknames_lang_of_catalogue(nullptr), -1);
+  EXPECT_EQ(booknames_lang_of_catalogue(""), -1);
+  EXPECT_EQ(booknames_lang_of_catalogue("xyz"), -1);
+  EXPECT_EQ(booknames_lang_of_catalogue("fr"), -1);
+  for (int l = 0; l < booknames_lang_count(); l++)
+    EXPECT_EQ(booknames_lang_of_catalogue(booknames_lang_code(l)), l);
+  EXPECT_STREQ(booknames_lang_code(-1), "");
+  EXPECT_STREQ(booknames_lang_code(booknames_lang_count()), "");
+}
+
+// The folding both the generator and the matcher use.
+TEST(BookNames, Folding) {
+  const struct {
+    const char *in;
+    bool strip;
+    const char *out;
+  } cases[] = {
+      {"1. Mose", true, "1mose"},
+      {"1.Mose", true, "1mose"},
+      {"1 Mose", true, "1mose"},
+      {"Αʹ Κορινθίους", true, "αʹκορινθιουσ"},
+      {"Α΄.Κορ", true, "α΄κορ"},
+      {"Gen 1 Ex", true, "gen 1ex"},
+      {"Jn 3:16", true, "jn 3:16"},        // a number before a digit keeps its blank
+      {"Psalm 23", true, "psalm 23"},
+      {"  De   Re ", true, "de re "},
+      {"ÉSAÏE", false, "e\xCC\x81sai\xCC\x88" "e"},
+      {"ÉSAÏE", true, "esaie"},
+      {"ΤΕΛΟΣ τελος", true, "τελοσ τελοσ"},
+      {"בְּרֵאשִׁית", true, "בראשית"},
+  };
+  for (auto &c : cases) {
+    char out[128];
+    bn_fold(c.in, strlen(c.in), c.strip, out, sizeof out, nullptr, 0, nullptr);
+    EXPECT_STREQ(out, c.out) << c.in;
+  }
+  // A small output buffer cuts at a whole code point.
+  char small[4];
+  EXPECT_EQ(bn_fold("Жизнь", strlen("Жизнь"), true, small, sizeof small, nullptr, 0, nullptr), 2u);
+  EXPECT_STREQ(small, "ж");
+}
+
+#ifdef ORVO_BOOKNAMES_GEN
+// The generator refuses malformed data, naming the file and line.
+TEST(BookNamesGenerator, RefusesMalformedData) {
+  const std::string dir = testing::TempDir();
+  auto write = [&](const char *name, const std::string &text) {
+    std::string path = dir + name;
+    FILE *f = fopen(path.c_str(), "wb");
+    fputs(text.c_str(), f);
+    fclose(f);
+    return path;
+  };
+  const std::string header = "lang\tbook\tform\tkind\n";
+  const std::string amb_ok = write("bn_amb_ok.tsv", "lang\tform\tbooks\twhy\nfra\tJo\t32 18\tx\n");
+  const struct {
+    const char *names;
+    const char *ambig;  // NULL: amb_ok
+    const char *message;
+  } cases[] = {
+      {"fra\t43\tJean\tname\nfra\t43\tJn\tshort\n", nullptr, "names.tsv:3: unknown kind: short"},
+      {"fra\t87\tJean\tname\n", nullptr, "names.tsv:2: book number out of range: 87"},
+      {"fra\tx\tJean\tname\n", nullptr, "names.tsv:2: book number out of range: x"},
+      {"fra\t43\tJean\tname\nfra\t43\tJehan\tname\n", nullptr, "names.tsv:3: second name for the book"},
+      {"fra\t43\tJean\n", nullptr, "names.tsv:2: expected 4 tab-separated fields"},
+      {"fra\t43\t\tname\n", nullptr, "names.tsv:2: empty field"},
+      {"fra\t43\tJe\xff\tname\n", nullptr, "names.tsv:2: invalid UTF-8"},
+      {"french\t43\tJean\tname\n", nullptr, "names.tsv:2: language is not a three-letter code: french"},
+      {"fra\t43\tJean\tname\n", "lang\tform\tbooks\twhy\ndeu\tJo\t32 18\tx\n",
+       "ambiguous.tsv:2: language not in the names: deu"},
+      {"fra\t43\tJean\tname\n", "lang\tform\tbooks\twhy\nfra\tJo\t32\tx\n",
+       "ambiguous.tsv:2: expected 2 to 7 books"},
+  };
+  for (auto &c : cases) {
+    std::string names = write("names.tsv", header + c.names);
+    std::string ambig = c.ambig ? write("ambiguous.tsv", c.ambig) : amb_ok;
+    std::string cmd = std::string(ORVO_BOOKNAMES_GEN) + " --names " + names + " --ambiguous " + ambig +
+                      " --out " + dir + "bn_table.c 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) output += buf;
+    int status = pclose(p);
+    EXPECT_NE(status, 0) << c.message;
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+  }
+  // Well-formed data is accepted.
+  std::string names = write("names.tsv", header + "fra\t43\tJean\tname\nfra\t43\tJn\tabbr\n");
+  std::string cmd = std::string(ORVO_BOOKNAMES_GEN) + " --names " + names + " --ambiguous " + amb_ok +
+                    " --out " + dir + "bn_table.c";
+  EXPECT_EQ(system(cmd.c_str()), 0);
+}
+#endif
+
+}  // namespace
