@@ -1,6 +1,7 @@
 // orvo_reader_books: the books a version holds with their verse counts.
 #include <string.h>
 
+#include "booknames.h"
 #include "context.h"
 #include "json_out.h"
 #include "orvo_bible_reader.h"
@@ -17,6 +18,7 @@ extern "C" int orvo_reader_books(const char *version) {
   ReaderVersionSet set;
   if (reader_open_versions(FN, version, &set) != 0) return -1;
   ReaderShape *shape = set.v[0];
+  int lang = booknames_lang_of_version(shape->id);
 
   yyjson_mut_doc *doc = reader_doc_new();
   if (!doc) return reader_fail(FN, "out of memory");
@@ -40,7 +42,8 @@ extern "C" int orvo_reader_books(const char *version) {
     yyjson_mut_val *ch = yyjson_mut_arr(doc);
     ok = o && ch && yyjson_mut_obj_add_str(doc, o, "book", reader_book_name(b)) &&
          yyjson_mut_obj_add_int(doc, o, "book_number", b) &&
-         yyjson_mut_obj_add_val(doc, o, "chapters", ch);
+         yyjson_mut_obj_add_val(doc, o, "chapters", ch) &&
+         yyjson_mut_obj_add_str(doc, o, "local_name", booknames_show_name(lang, b));
     for (int c = 0; ok && c < bs->chapters; c++) ok = yyjson_mut_arr_add_uint(doc, ch, bs->verses[c]);
   }
   if (!ok) {

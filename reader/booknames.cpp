@@ -3,9 +3,6 @@
 
 #include <string.h>
 
-#include <string>
-#include <vector>
-
 #include <utf8proc.h>
 
 #include "booknames_norm.h"
@@ -16,44 +13,6 @@ namespace {
 constexpr size_t kMaxUnits = 160;
 constexpr size_t kFoldBytes = kMaxUnits * 16;
 constexpr int kMaxLangs = 64;
-
-// The caller's English forms folded once per thread and table (heap-held,
-// freed when the thread ends).
-struct EnglishForm {
-  std::string key, exact;
-  int book;
-};
-struct EnglishCache {
-  const BookNameForm *forms = nullptr;
-  int count = 0;
-  std::vector<EnglishForm> folded;
-};
-thread_local EnglishCache t_english;
-
-const EnglishCache &fold_english(const BookNameForm *forms, int n) {
-  EnglishCache &c = t_english;
-  if (c.forms == forms && c.count == n) return c;
-  c.folded.clear();
-  for (int i = 0; i < n; i++) {
-    const char *f = forms[i].form;
-    size_t len = f ? strlen(f) : 0;
-    if (len == 0 || forms[i].book < 1 || forms[i].book >= BN_BOOK_SLOTS) continue;
-    char key[256], exact[256];
-    BnUnit u[64];
-    size_t units = 0;
-    size_t kl = bn_fold(f, len, true, key, sizeof key, nullptr, 0, nullptr);
-    size_t xl = bn_fold(f, len, false, exact, sizeof exact, u, 64, &units);
-    if (units == 0 || u[units - 1].src_end != len) continue;
-    try {
-      c.folded.push_back({std::string(key, kl), std::string(exact, xl), forms[i].book});
-    } catch (...) {
-      break;  // out of memory: match with the forms folded so far
-    }
-  }
-  c.forms = forms;
-  c.count = n;
-  return c;
-}
 
 int english_lang() {
   static const int lang = booknames_lang_of_catalogue("eng");
@@ -94,20 +53,28 @@ int32_t code_point_at(const char *s, size_t n, size_t pos, size_t *len) {
 
 bool is_digit(int32_t cp) { return cp >= 0 && utf8proc_category(cp) == UTF8PROC_CATEGORY_ND; }
 
-// Where a name ending at byte `end` of s ends, with a trailing '.', or 0 if
-// it does not end at a word boundary there.
-size_t fits_at(const char *s, size_t n, size_t end, bool ends_in_digit) {
+bool is_space(int32_t cp) {
+  return cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r' || cp == '\v' || cp == '\f' ||
+         (cp > 0x7F && utf8proc_category(cp) == UTF8PROC_CATEGORY_ZS);
+}
+
+constexpr int32_t kOpenTitle = 0x300A, kCloseTitle = 0x300B;  // 《 》
+
+// Where a name ending at byte `end` of s ends, with a trailing '.' (and the
+// closing 》 of a title opened with 《), or 0 if nothing may follow it there:
+// a name ends the text or is followed by white space, '.', ',', ';', or a
+// digit when it does not end in one.
+size_t fits_at(const char *s, size_t n, size_t end, bool ends_in_digit, bool titled) {
   size_t l;
   int32_t next = code_point_at(s, n, end, &l);
-  if (next == '.') {
-    size_t l2;
-    int32_t after = code_point_at(s, n, end + 1, &l2);
-    if (after < 0 || !bn_is_word_char(after)) return end + 1;
+  if (titled && next == kCloseTitle) {
+    end += l;
+    next = code_point_at(s, n, end, &l);
   }
-  if (next == -1) return end;
-  if (next == -2 || bn_is_word_char(next)) return 0;
-  if (ends_in_digit && is_digit(next)) return 0;
-  return end;
+  if (next == '.') return end + 1;
+  if (next == -1 || next == ',' || next == ';' || is_space(next)) return end;
+  if (is_digit(next) && !ends_in_digit) return end;
+  return 0;
 }
 
 void add_candidate(BookNameHit *out, int book) {
@@ -119,41 +86,25 @@ void add_candidate(BookNameHit *out, int book) {
 // Resolves the forms of one language that share the key; returns 1 for one
 // book, 2 for several (candidates in out), 0 when the language has none.
 int resolve_language(int lang, uint32_t first, uint32_t last, const char *exact, size_t exact_len,
-                     const EnglishCache *english, const char *key, size_t key_len, BookNameHit *out) {
+                     BookNameHit *out) {
   out->ncandidates = 0;
-  if (english && lang == english_lang()) {
-    bool any = false, any_exact = false;
-    for (const EnglishForm &f : english->folded) {
-      if (f.key.size() != key_len || memcmp(f.key.data(), key, key_len) != 0) continue;
-      bool ex = f.exact.size() == exact_len && memcmp(f.exact.data(), exact, exact_len) == 0;
-      if (ex && !any_exact) out->ncandidates = 0;
-      if (ex || !any_exact) add_candidate(out, f.book);
-      any = true;
-      any_exact = any_exact || ex;
-    }
-    if (any) goto done;
+  bool any = false, any_exact = false;
+  for (uint32_t i = first; i < last; i++) {
+    const BnEntry &e = BN_ENTRIES[i];
+    if (e.lang != lang) continue;
+    any = true;
+    any_exact = any_exact || (e.exact_len == exact_len && memcmp(BN_POOL + e.exact, exact, exact_len) == 0);
   }
-  {
-    bool any = false, any_exact = false;
-    for (uint32_t pass = 0; pass < 2; pass++) {
-      for (uint32_t i = first; i < last; i++) {
-        const BnEntry &e = BN_ENTRIES[i];
-        if (e.lang != lang) continue;
-        bool ex = e.exact_len == exact_len && memcmp(BN_POOL + e.exact, exact, exact_len) == 0;
-        if (pass == 0) {
-          any = true;
-          any_exact = any_exact || ex;
-          continue;
-        }
-        if (any_exact && !ex) continue;
-        if (e.book) add_candidate(out, e.book);
-        else
-          for (int k = 0; k < BN_AMBIG_WIDTH && BN_AMBIG[e.ambig][k]; k++) add_candidate(out, BN_AMBIG[e.ambig][k]);
-      }
-      if (!any) return 0;
-    }
+  if (!any) return 0;
+  for (uint32_t i = first; i < last; i++) {
+    const BnEntry &e = BN_ENTRIES[i];
+    if (e.lang != lang) continue;
+    bool ex = e.exact_len == exact_len && memcmp(BN_POOL + e.exact, exact, exact_len) == 0;
+    if (any_exact && !ex) continue;
+    if (e.book) add_candidate(out, e.book);
+    else
+      for (int k = 0; k < BN_AMBIG_WIDTH && BN_AMBIG[e.ambig][k]; k++) add_candidate(out, BN_AMBIG[e.ambig][k]);
   }
-done:
   out->lang = lang;
   if (out->ncandidates == 1) {
     out->book = out->candidates[0];
@@ -165,15 +116,14 @@ done:
 
 }  // namespace
 
-int booknames_match(const char *s, size_t n, const int *lang_order, int nlang,
-                    const BookNameForm *english, int n_english, BookNameHit *out) {
+int booknames_match(const char *s, size_t n, const int *lang_order, int nlang, BookNameHit *out) {
   memset(out, 0, sizeof *out);
   out->lang = -1;
   if (!s) return 0;
 
   // A Chinese title may stand in 《 》.
-  static const char kOpen[] = "\xE3\x80\x8A", kClose[] = "\xE3\x80\x8B";
-  size_t skip = n >= 3 && memcmp(s, kOpen, 3) == 0 ? 3 : 0;
+  size_t skip = 0;
+  if (code_point_at(s, n, 0, &skip) != kOpenTitle) skip = 0;
   const char *p = s + skip;
   size_t m = n - skip;
 
@@ -200,34 +150,66 @@ int booknames_match(const char *s, size_t n, const int *lang_order, int nlang,
   push(english_lang());
   for (int lang = 0; lang < BN_LANG_COUNT; lang++) push(lang);
 
-  const EnglishCache *eng = english && n_english > 0 ? &fold_english(english, n_english) : nullptr;
-
   for (size_t u = units; u-- > 0;) {
     size_t key_len = ku[u].out_end;
     if (key_len == 0 || key[key_len - 1] == ' ') continue;
     // The last code point that gave output decides whether the name ends in a digit.
     size_t last = u;
     while (last > 0 && ku[last].out_end == ku[last - 1].out_end) last--;
-    size_t end = fits_at(p, m, ku[u].src_end, is_digit(ku[last].cp));
+    size_t end = fits_at(p, m, ku[u].src_end, is_digit(ku[last].cp), skip > 0);
     if (end == 0) continue;
 
     uint32_t first = 0, stop = 0;
-    bool in_data = find_key(key, key_len, &first, &stop);
-    bool in_english = false;
-    for (size_t i = 0; eng && i < eng->folded.size() && !in_english; i++)
-      in_english = eng->folded[i].key.size() == key_len && memcmp(eng->folded[i].key.data(), key, key_len) == 0;
-    if (!in_data && !in_english) continue;
+    if (!find_key(key, key_len, &first, &stop)) continue;
 
     for (int i = 0; i < count; i++) {
-      int r = resolve_language(order[i], first, stop, exact, xu[u].out_end, eng, key, key_len, out);
+      int r = resolve_language(order[i], first, stop, exact, xu[u].out_end, out);
       if (r == 0) continue;
-      if (skip && m - end >= 3 && memcmp(p + end, kClose, 3) == 0) end += 3;
       out->len = skip + end;
       return r;
     }
   }
   out->ncandidates = 0;
   return 0;
+}
+
+int reader_match_local(const char *s, size_t n, const ReaderLangs *prefs, const BookHit *english,
+                       BookHit *out) {
+  int order[kMaxLangs];
+  int count = 0;
+  int english_at = -1;  // where English stands among the readers' languages
+  for (int i = 0; prefs && prefs->ids && i < prefs->count && count < kMaxLangs; i++) {
+    int lang = booknames_lang_of_catalogue(prefs->ids[i]);
+    if (lang < 0) continue;
+    if (lang == english_lang() && english_at < 0) english_at = count;
+    order[count++] = lang;
+  }
+  if (english_at < 0) english_at = count;
+
+  BookNameHit hit;
+  int r = booknames_match(s, n, order, count, &hit);
+  bool local = false;
+  if (r != 0) {
+    if (english->book == 0 || hit.len > english->length) {
+      local = true;
+    } else if (hit.len == english->length && hit.lang != english_lang()) {
+      // At equal length a language read before English decides; English
+      // (the reader's own names first) decides before the others.
+      for (int i = 0; i < english_at && !local; i++) local = order[i] == hit.lang;
+    }
+  }
+  if (!local) {
+    if (english->book == 0) return 0;
+    *out = *english;
+    out->ncandidates = 0;
+    return 1;
+  }
+  memset(out, 0, sizeof *out);
+  out->book = hit.book;
+  out->length = hit.len;
+  for (int i = 0; i < hit.ncandidates && i < READER_MAX_CANDIDATES; i++)
+    out->candidates[out->ncandidates++] = hit.candidates[i];
+  return r;
 }
 
 const char *booknames_local_name(int lang, int book) {

@@ -6,14 +6,9 @@
 
 #include <stddef.h>
 
-#define BOOKNAMES_MAX_CANDIDATES 8
+#include "books.h"
 
-// An extra form given by the caller: the reader's own English names and short
-// forms, which take precedence over the data's English forms.
-struct BookNameForm {
-  const char *form;
-  int book;
-};
+#define BOOKNAMES_MAX_CANDIDATES 8
 
 // The result of booknames_match().
 struct BookNameHit {
@@ -26,22 +21,27 @@ struct BookNameHit {
 };
 
 // Finds the longest book name that fits at the start of s (n bytes): the name
-// ends at the end of s or before a character that is not a letter or mark
-// (nor a digit, when the name ends in one), optionally followed by one '.'.
+// ends the text or is followed by white space, '.', ',', ';', or a digit
+// when it does not end in one; a following '.' is taken with it.
 // Names compare after folding (case, marks, final sigma, white space, the
 // separator after a leading numeral; see booknames_norm.h); a form typed with
 // the same marks as the data's beats one that matches only without them.
 //
 // A form shared by several languages is resolved in the order lang_order
 // (nlang language indexes, duplicates and -1 ignored), then English, then the
-// other languages in the data's order. `english` (n_english forms, may be
-// NULL) are extra English forms that decide before the data's English forms.
+// other languages in the data's order.
 //
 // Returns 1 with out->book set, 0 when no name fits (out->book 0), or 2 when
 // the longest fitting form is ambiguous in the first language that has it:
 // out->book is 0 and out->candidates lists its books.
-int booknames_match(const char *s, size_t n, const int *lang_order, int nlang,
-                    const BookNameForm *english, int n_english, BookNameHit *out);
+int booknames_match(const char *s, size_t n, const int *lang_order, int nlang, BookNameHit *out);
+
+// The reader's book matcher behind its English names: combines the English
+// hit `english` (book 0: none) with the book-name data's in prefs' languages
+// (see reader_match_book in books.h for the rule). Returns 1, 2 or 0 as
+// reader_match_book does.
+int reader_match_local(const char *s, size_t n, const ReaderLangs *prefs, const BookHit *english,
+                       BookHit *out);
 
 // The name of a book to show to readers of a language ("Jean", "От Иоанна",
 // "約翰福音"), or NULL when the data has none (the caller shows English).
@@ -56,5 +56,17 @@ const char *booknames_lang_code(int lang);
 
 // Number of languages in the data.
 int booknames_lang_count(void);
+
+// The language index of a built-in version by its id (ASCII case ignored),
+// from the core's catalogue; -1 for an imported or unknown version.
+int booknames_lang_of_version(const char *id);
+
+// The catalogue language code of a version ("fra"), or "" as above.
+const char *booknames_catalogue_lang_of_version(const char *id);
+
+// The name of book 1..86 shown to readers of a language: the data's name,
+// or the library's English name for English, for no language (-1) and where
+// the data has none. NULL only for a number outside 1..86.
+const char *booknames_show_name(int lang, int book);
 
 #endif

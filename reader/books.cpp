@@ -1,6 +1,8 @@
 // Book names: the catalogue's English names and the alias table.
 #include "books.h"
 
+#include "booknames.h"
+
 #include <string.h>
 
 namespace {
@@ -162,8 +164,7 @@ const char *reader_book_name(int number) {
 }
 
 int reader_match_book(const char *s, size_t n, const ReaderLangs *prefs, BookHit *out) {
-  (void)prefs;
-  BookHit best = {0, 0};
+  BookHit best = {};
   for (int b = 1; b <= READER_BOOK_COUNT; b++) consider(s, n, match_full(s, n, b), b, &best);
   for (const Alias &a : ALIASES) consider(s, n, match_form(s, n, a.form), a.book, &best);
 
@@ -180,7 +181,5 @@ int reader_match_book(const char *s, size_t n, const ReaderLangs *prefs, BookHit
       if (k) consider(s, n, j + k, book, &best);
     }
   }
-  if (best.book == 0) return 0;
-  *out = best;
-  return 1;
+  return reader_match_local(s, n, prefs, &best, out);
 }

@@ -10,16 +10,22 @@ enum { READER_BOOK_COUNT = 86 };
 // "Song of Solomon", "Esther (Greek)"), or NULL for any other number.
 const char *reader_book_name(int number);
 
-// Languages whose book names a caller accepts besides English; NULL means
-// English only. (Localized names plug in behind reader_match_book.)
+// The languages of the versions being read, as the catalogue's "lang"
+// field gives them ("fra", "zho"), in the order of the versions; a form
+// that names different books in different languages is resolved in these
+// first, then in English, then in the other languages. NULL: English first.
 typedef struct ReaderLangs {
   const char *const *ids;
   int count;
 } ReaderLangs;
 
+enum { READER_MAX_CANDIDATES = 8 };
+
 typedef struct BookHit {
-  int book;      // 1..86
+  int book;      // 1..86; 0 for an ambiguous name
   size_t length; // bytes of s taken by the name, a trailing full stop included
+  int ncandidates;                        // an ambiguous name: the books it
+  int candidates[READER_MAX_CANDIDATES];  // may name, in the data's order
 } BookHit;
 
 // Finds the longest book name that fits at the start of s[0..n): a full name,
@@ -28,7 +34,12 @@ typedef struct BookHit {
 // book's name, blanks free inside a name where it has them ("1Co", "1 Co"),
 // and an optional full stop after it. A name fits when it ends the text or is
 // followed by a blank, a full stop, ",", ";", or a digit after a letter.
-// Returns 1 with *out filled, or 0.
+// Besides English, the names of the book-name data in every language are
+// accepted (booknames.h): "Jean", "1. Mose", "От Иоанна", "約翰福音",
+// "요한복음", "يوحنا"; the longest name wins, and at equal length a form of
+// one of prefs' languages, then an English one, then the others'.
+// Returns 1 with *out filled; 2 when the name is ambiguous in the first
+// language that has it (out->book 0, out->candidates filled); or 0.
 int reader_match_book(const char *s, size_t n, const ReaderLangs *prefs, BookHit *out);
 
 #endif

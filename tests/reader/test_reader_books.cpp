@@ -105,11 +105,11 @@ const NameCase NAME_CASES[] = {
     {"EpJer 1", 86, 5},
     {"Odes 1", 84, 4},
     {"Genesis;", 1, 7},
+    {"Ge 1", 1, 2},            // an English abbreviation of the book-name data
     // nothing fits
     {"Jhx 3:16", 0, 0},
-    {"Jo 1", 0, 0},
+    // ("Jo 1" is refused as ambiguous in English: see test_booknames.cpp)
     {"Genes 1", 0, 0},
-    {"Ge 1", 0, 0},
     {"Isa:1", 0, 0},
     {"5 John", 0, 0},
     {"IJohn 1", 0, 0},         // a Roman numeral needs a blank
@@ -119,7 +119,7 @@ const NameCase NAME_CASES[] = {
 
 TEST(ReaderBookNames, TableOfForms) {
   for (const NameCase &c : NAME_CASES) {
-    BookHit hit = {0, 0};
+    BookHit hit = {};
     int found = reader_match_book(c.input, strlen(c.input), nullptr, &hit);
     if (c.book == 0) {
       EXPECT_EQ(found, 0) << c.input << " matched book " << hit.book;
@@ -204,7 +204,7 @@ TEST(ReaderBooks, CurrentVersionAndImport) {
   ASSERT_EQ(orvo_reader_books(""), 0) << orvo_reader_last_error();
   EXPECT_STREQ(orvo_reader_json(),
                "{\"version\":\"user\",\"books\":[{\"book\":\"Genesis\",\"book_number\":1,"
-               "\"chapters\":[4]}]}");
+               "\"chapters\":[4],\"local_name\":\"Genesis\"}]}");
 }
 
 TEST(ReaderBooks, Refusals) {

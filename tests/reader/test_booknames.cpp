@@ -11,6 +11,10 @@
 
 #include "booknames.h"
 #include "booknames_norm.h"
+#include "books.h"
+#include "orvo_bible.h"
+#include "orvo_bible_reader.h"
+#include "reader_test_util.h"
 
 namespace {
 
@@ -26,16 +30,15 @@ std::vector<int> langs(std::initializer_list<const char *> codes) {
   return out;
 }
 
-// A few of the reader's English short forms, as the reader passes them.
-const BookNameForm kEnglish[] = {
-    {"Genesis", 1}, {"gen", 1}, {"jn", 43}, {"jud", 65}, {"John", 43}, {"1 jn", 62},
-};
+int match(const std::string &s, const std::vector<int> &order, BookNameHit *hit) {
+  return booknames_match(s.data(), s.size(), order.data(), (int)order.size(), hit);
+}
 
-int match(const std::string &s, const std::vector<int> &order, BookNameHit *hit,
-          bool with_english = false) {
-  return booknames_match(s.data(), s.size(), order.data(), (int)order.size(),
-                         with_english ? kEnglish : nullptr,
-                         with_english ? (int)(sizeof kEnglish / sizeof kEnglish[0]) : 0, hit);
+// The reader's book matcher, English names and all, for readers of these
+// catalogue languages.
+int reader(const std::string &s, std::vector<const char *> codes, BookHit *hit) {
+  ReaderLangs prefs = {codes.data(), (int)codes.size()};
+  return reader_match_book(s.data(), s.size(), codes.empty() ? nullptr : &prefs, hit);
 }
 
 struct Typed {
@@ -173,7 +176,7 @@ TEST(BookNames, DisplayNamesMatchTheirBook) {
       std::string text = std::string(name) + " 1:1";
       BookNameHit hit;
       int order[] = {l};
-      EXPECT_EQ(booknames_match(text.data(), text.size(), order, 1, nullptr, 0, &hit), 1)
+      EXPECT_EQ(booknames_match(text.data(), text.size(), order, 1, &hit), 1)
           << booknames_lang_code(l) << " " << name;
       EXPECT_EQ(hit.book, book) << booknames_lang_code(l) << " " << name;
       EXPECT_EQ(hit.len, strlen(name)) << booknames_lang_code(l) << " " << name;
@@ -197,9 +200,9 @@ TEST(BookNames, NameMustEndAtAWordBoundary) {
     EXPECT_EQ(hit.book, 0) << c.text;
   }
   BookNameHit hit;
-  EXPECT_EQ(booknames_match(nullptr, 0, nullptr, 0, nullptr, 0, &hit), 0);
+  EXPECT_EQ(booknames_match(nullptr, 0, nullptr, 0, &hit), 0);
   // Only n bytes are read: the name may end where the count ends.
-  EXPECT_EQ(booknames_match("Jean-Baptiste", 4, nullptr, 0, nullptr, 0, &hit), 1);
+  EXPECT_EQ(booknames_match("Jean-Baptiste", 4, nullptr, 0, &hit), 1);
   EXPECT_EQ(hit.book, 43);
   // A name ending in a digit does not run into a chapter number.
   std::string chr = "الأخبار 15:3";
@@ -217,68 +220,96 @@ TEST(BookNames, WhiteSpaceFoldsToOneBlank) {
 
 struct Shared {
   const char *form;
+  bool english;    // an English form (of the data or the reader's own)
   int by_default;  // with no reader language: English, else the data's order
   std::vector<std::pair<const char *, int>> per_lang;  // that language read first
 };
 
-// The forms that name different books in different languages.
+// The forms that name different books in different languages, through the
+// reader's matcher (its English short forms keep their English meaning).
 TEST(BookNames, SharedFormsFollowTheReadersLanguages) {
   const Shared shared[] = {
-      {"gn", 1, {{"ita", 32}, {"deu", 1}, {"fra", 1}, {"nld", 1}, {"por", 1}, {"spa", 1}}},
-      {"es", 17, {{"ita", 2}, {"spa", 17}, {"fra", 23}}},
-      {"pr", 20, {{"nld", 21}, {"fra", 20}, {"ita", 20}, {"por", 20}, {"spa", 20}}},
-      {"sg", 22, {{"fra", 71}}},
-      {"so", 22, {{"fra", 36}, {"ita", 36}, {"spa", 36}}},
-      {"joon", 43, {{"fin", 32}}},
-      {"jn", 43, {{"por", 32}, {"fra", 43}, {"spa", 43}}},
-      {"ac", 44, {{"ita", 35}, {"fra", 44}}},
-      {"gl", 48, {{"ita", 29}, {"fra", 48}, {"por", 48}}},
-      {"re", 66, {{"nld", 7}}},
-      {"ab", 31, {{"ita", 35}, {"spa", 31}}},
-      {"jc", 59, {{"spa", 7}}},
-      {"jud", 65, {{"ron", 7}, {"fin", 68}, {"deu", 65}, {"fra", 65}, {"nld", 65}, {"por", 65}, {"spa", 65}}},
-      {"hc", 44, {{"por", 35}}},
-      {"js", 6, {{"nld", 23}}},
+      {"gn", true, 1, {{"ita", 32}, {"deu", 1}, {"fra", 1}, {"nld", 1}, {"por", 1}, {"spa", 1}}},
+      {"es", true, 17, {{"ita", 2}, {"spa", 17}, {"fra", 23}}},
+      {"pr", true, 20, {{"nld", 21}, {"fra", 20}, {"ita", 20}, {"por", 20}, {"spa", 20}}},
+      {"sg", true, 22, {{"fra", 71}}},
+      {"so", true, 22, {{"fra", 36}, {"ita", 36}, {"spa", 36}}},
+      {"joon", true, 43, {{"fin", 32}}},
+      {"jn", true, 43, {{"por", 32}, {"fra", 43}, {"spa", 43}}},
+      {"ac", true, 44, {{"ita", 35}, {"fra", 44}}},
+      {"gl", true, 48, {{"ita", 29}, {"fra", 48}, {"por", 48}}},
+      {"re", true, 66, {{"nld", 7}}},
+      {"ab", false, 31, {{"ita", 35}, {"spa", 31}}},
+      {"jc", false, 59, {{"spa", 7}}},
+      {"jud", true, 65, {{"ron", 7}, {"fin", 68}, {"deu", 65}, {"fra", 65}, {"nld", 65}, {"por", 65}, {"spa", 65}}},
+      {"hc", false, 44, {{"por", 35}}},
+      {"js", false, 6, {{"nld", 23}}},
   };
   for (const Shared &s : shared) {
     std::string text = std::string(s.form) + " 1";
-    BookNameHit hit;
-    EXPECT_EQ(match(text, {}, &hit, true), 1) << s.form;
+    BookHit hit;
+    EXPECT_EQ(reader(text, {}, &hit), 1) << s.form;
+    EXPECT_EQ(hit.book, s.by_default) << s.form;
+    EXPECT_EQ(reader(text, {"eng"}, &hit), 1) << s.form;
     EXPECT_EQ(hit.book, s.by_default) << s.form;
     for (auto &[code, book] : s.per_lang) {
-      EXPECT_EQ(match(text, {lang(code)}, &hit, true), 1) << s.form << " " << code;
+      EXPECT_EQ(reader(text, {code}, &hit), 1) << s.form << " " << code;
       EXPECT_EQ(hit.book, book) << s.form << " " << code;
+      EXPECT_EQ(hit.length, strlen(s.form)) << s.form << " " << code;
       // A version in a language without the form changes nothing.
-      EXPECT_EQ(match(text, {lang("kor"), lang(code)}, &hit, true), 1);
+      EXPECT_EQ(reader(text, {"kor", code}, &hit), 1);
       EXPECT_EQ(hit.book, book) << s.form << " kor," << code;
+      // English read first decides where English has the form.
+      if (s.english) {
+        EXPECT_EQ(reader(text, {"eng", code}, &hit), 1);
+        EXPECT_EQ(hit.book, s.by_default) << s.form << " eng," << code;
+      }
     }
   }
   // Several versions: the first language read that has the form decides.
-  BookNameHit hit;
-  ASSERT_EQ(match("js 1", langs({"nld", "por"}), &hit), 1);
+  BookHit hit;
+  ASSERT_EQ(reader("js 1", {"nld", "por"}, &hit), 1);
   EXPECT_EQ(hit.book, 23);
-  ASSERT_EQ(match("js 1", langs({"por", "nld"}), &hit), 1);
+  ASSERT_EQ(reader("js 1", {"por", "nld"}, &hit), 1);
   EXPECT_EQ(hit.book, 6);
   // English comes before the other languages: "re" is Revelation for a
   // reader of Russian, Judges only for a reader of Dutch.
-  ASSERT_EQ(match("re 1", langs({"rus"}), &hit), 1);
+  ASSERT_EQ(reader("re 1", {"rus"}, &hit), 1);
   EXPECT_EQ(hit.book, 66);
+  // An unknown language or an imported version's lack of one is no harm.
+  ASSERT_EQ(reader("gn 1", {"xyz", "ita"}, &hit), 1);
+  EXPECT_EQ(hit.book, 32);
 }
 
-// The reader's English short forms keep their meaning in English, even where
-// the data's English forms are ambiguous; without them "jud" is refused.
+// The reader's English names keep their meaning in English, even where the
+// data's English forms are ambiguous; the data's English "jud" alone is refused.
 TEST(BookNames, EnglishShortFormsDecideInEnglish) {
-  BookNameHit hit;
-  ASSERT_EQ(match("Jud 5", langs({"eng"}), &hit, true), 1);
+  BookNameHit local;
+  ASSERT_EQ(match("Jud 5", langs({"eng"}), &local), 2);
+  EXPECT_EQ(std::vector<int>(local.candidates, local.candidates + local.ncandidates),
+            (std::vector<int>{65, 7}));
+  BookHit hit;
+  ASSERT_EQ(reader("Jud 5", {"eng"}, &hit), 1);
   EXPECT_EQ(hit.book, 65);
-  ASSERT_EQ(match("Jud 5", langs({"eng"}), &hit, false), 2);
-  EXPECT_EQ(std::vector<int>(hit.candidates, hit.candidates + hit.ncandidates), (std::vector<int>{65, 7}));
-  // ...but a Romanian reader's "Jud" is Judges.
-  ASSERT_EQ(match("Jud 5", langs({"ron"}), &hit, true), 1);
+  ASSERT_EQ(reader("Jud 5", {"deu", "ron"}, &hit), 1);
+  EXPECT_EQ(hit.book, 65);
+  ASSERT_EQ(reader("Jud 5", {"ron", "deu"}, &hit), 1);
   EXPECT_EQ(hit.book, 7);
-  // A longer data form still beats a shorter English short form.
-  ASSERT_EQ(match("1 jn 1:9", langs({"eng"}), &hit, true), 1);
+  // The longer name wins whichever language has it.
+  ASSERT_EQ(reader("1 Jn 1:9", {"por"}, &hit), 1);
   EXPECT_EQ(hit.book, 62);
+  EXPECT_EQ(hit.length, 4u);
+  ASSERT_EQ(reader("Psalm 151 1", {"deu"}, &hit), 1);
+  EXPECT_EQ(hit.book, 82);
+  ASSERT_EQ(reader("Première Jean 1:9", {"eng"}, &hit), 1);
+  EXPECT_EQ(hit.book, 62);
+  // A reader language's refusal comes back with its candidates.
+  ASSERT_EQ(reader("Jo 3:16", {"fra"}, &hit), 2);
+  EXPECT_EQ(hit.book, 0);
+  EXPECT_EQ(std::vector<int>(hit.candidates, hit.candidates + hit.ncandidates),
+            (std::vector<int>{32, 18, 6, 29}));
+  ASSERT_EQ(reader("Jo 3:16", {}, &hit), 2);
+  EXPECT_EQ(hit.ncandidates, 5);
 }
 
 TEST(BookNames, FormsAmbiguousInTheirLanguageAreRefused) {
@@ -451,3 +482,52 @@ TEST(BookNamesGenerator, RefusesMalformedData) {
 #endif
 
 }  // namespace
+
+// The books listing names each book in its version's language.
+TEST(BookNames, BooksListingCarriesLocalNames) {
+  const struct {
+    const char *version;
+    int book;
+    const char *name;
+  } cases[] = {
+      {"kjv", 43, "John"},          {"kjv", 22, "Song of Solomon"}, {"lsg", 43, "Jean"},
+      {"luther", 1, "1. Mose"},     {"synodal", 43, "От Иоанна"},   {"cuv", 43, "約翰福音"},
+      {"kr", 43, "요한복음"},       {"svd", 43, "يوحنا"},           {"wlc", 1, "בראשית"},
+      {"el_greek", 1, "Γενεσις"},   {"byz", 46, "Αʹ Κορινθίους"},   {"almeida", 43, "João"},
+      {"vi_vietnamese", 43, "Giăng"}, {"eo_esperanto", 66, "Apokalipso"},
+      {"vulgate", 67, "Tobiae"},    {"fr_apee", 1, "Genèse"},
+  };
+  for (auto &c : cases) {
+    ASSERT_EQ(orvo_reader_books(c.version), 0) << orvo_reader_last_error();
+    yyjson_doc *doc = parse_json(orvo_reader_json());
+    ASSERT_NE(doc, nullptr);
+    std::string found;
+    size_t i, n;
+    yyjson_val *b;
+    yyjson_arr_foreach(yyjson_obj_get(yyjson_doc_get_root(doc), "books"), i, n, b) {
+      if (yyjson_get_int(yyjson_obj_get(b, "book_number")) == c.book)
+        found = yyjson_get_str(yyjson_obj_get(b, "local_name"));
+    }
+    yyjson_doc_free(doc);
+    EXPECT_EQ(found, c.name) << c.version;
+  }
+}
+
+// Each built-in version's catalogue language has names in the data.
+TEST(BookNames, EveryBuiltInVersionHasALanguage) {
+  yyjson_doc *doc = parse_json(bible_versions_json());
+  ASSERT_NE(doc, nullptr);
+  size_t i, n;
+  yyjson_val *row;
+  yyjson_arr_foreach(yyjson_doc_get_root(doc), i, n, row) {
+    const char *id = yyjson_get_str(yyjson_obj_get(row, "id"));
+    const char *lang = yyjson_get_str(yyjson_obj_get(row, "lang"));
+    EXPECT_GE(booknames_lang_of_version(id), 0) << id;
+    EXPECT_STREQ(booknames_catalogue_lang_of_version(id), lang) << id;
+  }
+  yyjson_doc_free(doc);
+  EXPECT_EQ(booknames_lang_of_version("user"), -1);
+  EXPECT_EQ(booknames_lang_of_version(""), -1);
+  EXPECT_EQ(booknames_lang_of_version(nullptr), -1);
+  EXPECT_EQ(booknames_lang_of_version("LSG"), lang("fra"));
+}

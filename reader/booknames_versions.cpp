@@ -1,0 +1,62 @@
+// The language of each built-in version, from the core's catalogue, and the
+// book names shown to its readers.
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+#include "booknames.h"
+#include "orvo_bible.h"
+#include "yyjson.h"
+
+namespace {
+
+enum { kMaxVersions = 128, kIdSize = 32 };
+
+struct VersionLangs {
+  int count = 0;
+  char id[kMaxVersions][kIdSize];
+  int lang[kMaxVersions];
+};
+
+// Read once from bible_versions_json(): the catalogue is fixed for the life
+// of the process. (That call rewrites the JSON buffer of the thread that
+// first asks, once.)
+VersionLangs read_catalogue() {
+  VersionLangs out;
+  const char *json = bible_versions_json();
+  yyjson_doc *doc = yyjson_read(json, strlen(json), 0);
+  yyjson_val *arr = yyjson_doc_get_root(doc);
+  size_t i, n;
+  yyjson_val *row;
+  yyjson_arr_foreach(arr, i, n, row) {
+    const char *id = yyjson_get_str(yyjson_obj_get(row, "id"));
+    const char *lang = yyjson_get_str(yyjson_obj_get(row, "lang"));
+    if (!id || strlen(id) >= kIdSize || out.count >= kMaxVersions) continue;
+    snprintf(out.id[out.count], kIdSize, "%s", id);
+    out.lang[out.count] = booknames_lang_of_catalogue(lang);
+    out.count++;
+  }
+  yyjson_doc_free(doc);
+  return out;
+}
+
+}  // namespace
+
+int booknames_lang_of_version(const char *id) {
+  if (!id || !*id) return -1;
+  static const VersionLangs table = read_catalogue();
+  for (int i = 0; i < table.count; i++)
+    if (strcasecmp(table.id[i], id) == 0) return table.lang[i];
+  return -1;
+}
+
+const char *booknames_catalogue_lang_of_version(const char *id) {
+  return booknames_lang_code(booknames_lang_of_version(id));
+}
+
+const char *booknames_show_name(int lang, int book) {
+  const char *english = reader_book_name(book);
+  if (lang < 0 || lang == booknames_lang_of_catalogue("eng")) return english;
+  const char *local = booknames_local_name(lang, book);
+  return local ? local : english;
+}
