@@ -69,4 +69,14 @@ const char *booknames_catalogue_lang_of_version(const char *id);
 // the data has none. NULL only for a number outside 1..86.
 const char *booknames_show_name(int lang, int book);
 
+// Writes "<shown name> chapter:verse" for readers of lang into out (size
+// bytes, NUL-terminated, cut to fit): "Jean 3:16", "От Иоанна 3:16".
+// Returns its length.
+size_t booknames_local_ref(int lang, int book, int chapter, int verse, char *out, size_t size);
+
+// The catalogue languages of the versions of an id list ("lsg, synodal"),
+// in its order, into codes (at most max; static strings); ids without one
+// (imports, unknown ids) are left out. Returns the count.
+int booknames_langs_of_versions(const char *list, const char **codes, int max);
+
 #endif

@@ -60,3 +60,33 @@ const char *booknames_show_name(int lang, int book) {
   const char *local = booknames_local_name(lang, book);
   return local ? local : english;
 }
+
+size_t booknames_local_ref(int lang, int book, int chapter, int verse, char *out, size_t size) {
+  const char *name = booknames_show_name(lang, book);
+  int n = snprintf(out, size, "%s %d:%d", name ? name : "?", chapter, verse);
+  if (n < 0) return 0;
+  return (size_t)n < size ? (size_t)n : size - 1;
+}
+
+int booknames_langs_of_versions(const char *list, const char **codes, int max) {
+  int count = 0;
+  if (!list) return 0;
+  const char *p = list;
+  while (*p && count < max) {
+    while (*p == ' ' || *p == '\t') p++;
+    const char *start = p;
+    while (*p && *p != ',') p++;
+    const char *end = p;
+    while (end > start && (end[-1] == ' ' || end[-1] == '\t')) end--;
+    char id[kIdSize];
+    size_t len = (size_t)(end - start);
+    if (len > 0 && len < kIdSize) {
+      memcpy(id, start, len);
+      id[len] = '\0';
+      const char *code = booknames_catalogue_lang_of_version(id);
+      if (*code) codes[count++] = code;
+    }
+    if (*p == ',') p++;
+  }
+  return count;
+}

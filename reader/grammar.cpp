@@ -44,6 +44,24 @@ struct Parser {
     return reader_fail(fn, "%s %s at position %zu", reason, reader_quote(s + at, end - at, q), at + 1);
   }
 
+  // "ambiguous book "what" at position P: Book, Book or Book" for a name
+  // that means several books in its language.
+  int fail_ambiguous(size_t at, const BookHit &hit) {
+    char q[READER_QUOTE_SIZE];
+    char books[READER_ERR_SIZE];
+    size_t used = 0;
+    books[0] = '\0';
+    for (int i = 0; i < hit.ncandidates; i++) {
+      const char *sep = i == 0 ? "" : i + 1 == hit.ncandidates ? " or " : ", ";
+      const char *name = reader_book_name(hit.candidates[i]);
+      int w = snprintf(books + used, sizeof books - used, "%s%s", sep, name ? name : "?");
+      if (w < 0 || (size_t)w >= sizeof books - used) break;
+      used += (size_t)w;
+    }
+    return reader_fail(fn, "ambiguous book %s at position %zu: %s", reader_quote(s + at, hit.length, q),
+                       at + 1, books);
+  }
+
   // A decimal number at pos: 1 with *out, 0 when there is none, -1 refused.
   int number(int *out, const char *what) {
     if (pos >= n || !is_digit(s[pos])) return 0;
@@ -111,7 +129,9 @@ int reader_parse_passage(const char *text, const ReaderLangs *prefs, ParsedPassa
     size_t item_pos = P.pos;
     BookHit hit;
     bool named = false;
-    if (reader_match_book(text + P.pos, n - P.pos, prefs, &hit)) {
+    int matched = reader_match_book(text + P.pos, n - P.pos, prefs, &hit);
+    if (matched == 2) return P.fail_ambiguous(item_pos, hit);
+    if (matched == 1) {
       book = hit.book;
       P.pos += hit.length;
       named = true;

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "booknames.h"
 #include "context.h"
 #include "json_out.h"
 #include "orvo_bible.h"
@@ -183,6 +184,8 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
   }
   reader_text_free(&canon);
   for (int vi = 0; ok && vi < nv; vi++) ok = yyjson_mut_arr_add_str(doc, versions, set->v[vi]->label);
+  int langs[READER_MAX_VERSIONS];
+  for (int vi = 0; vi < nv; vi++) langs[vi] = booknames_lang_of_version(set->v[vi]->id);
   for (size_t k = 0; ok && k < rows->count; k++) {
     const ReaderRow &row = rows->items[k];
     char ref[96];
@@ -199,6 +202,14 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
       yyjson_mut_val *v = texts[k * (size_t)nv + (size_t)vi];
       ok = yyjson_mut_arr_append(t, v ? v : yyjson_mut_null(doc));
     }
+    // The reference as each version's readers name it.
+    yyjson_mut_val *local = ok ? yyjson_mut_arr(doc) : nullptr;
+    ok = local && yyjson_mut_obj_add_val(doc, o, "local_refs", local);
+    for (int vi = 0; ok && vi < nv; vi++) {
+      char lref[256];
+      size_t llen = booknames_local_ref(langs[vi], row.book, row.chapter, row.verse, lref, sizeof lref);
+      ok = yyjson_mut_arr_add_strncpy(doc, local, lref, llen);
+    }
   }
   reader_free(texts);
   if (!ok) {
@@ -214,7 +225,10 @@ extern "C" int orvo_reader_passage(const char *versions, const char *passage) {
   static const char FN[] = "orvo_reader_passage";
   reader_set_result(nullptr, 0);
   reader_thread_hold();
-  if (reader_parse_passage(passage, nullptr, &g_parsed, FN) != 0) return -1;
+  // Book names are read in the languages of the versions, in their order.
+  const char *langs[READER_MAX_VERSIONS];
+  ReaderLangs prefs = {langs, booknames_langs_of_versions(versions, langs, READER_MAX_VERSIONS)};
+  if (reader_parse_passage(passage, &prefs, &g_parsed, FN) != 0) return -1;
   ReaderVersionSet set;
   if (reader_open_versions(FN, versions, &set) != 0) return -1;
   long empty_range = -1;

@@ -531,3 +531,99 @@ TEST(BookNames, EveryBuiltInVersionHasALanguage) {
   EXPECT_EQ(booknames_lang_of_version(nullptr), -1);
   EXPECT_EQ(booknames_lang_of_version("LSG"), lang("fra"));
 }
+
+namespace {
+
+struct Row {
+  std::string ref;
+  std::vector<std::string> local_refs;
+  std::vector<std::string> texts;  // "" for null
+};
+
+std::vector<Row> rows_of(const char *json) {
+  std::vector<Row> out;
+  yyjson_doc *doc = parse_json(json);
+  if (!doc) return out;
+  size_t i, n;
+  yyjson_val *v;
+  yyjson_arr_foreach(yyjson_obj_get(yyjson_doc_get_root(doc), "verses"), i, n, v) {
+    Row r;
+    r.ref = yyjson_get_str(yyjson_obj_get(v, "ref"));
+    size_t j, m;
+    yyjson_val *x;
+    yyjson_arr_foreach(yyjson_obj_get(v, "local_refs"), j, m, x) r.local_refs.push_back(yyjson_get_str(x));
+    yyjson_arr_foreach(yyjson_obj_get(v, "texts"), j, m, x) r.texts.push_back(yyjson_is_str(x) ? yyjson_get_str(x) : "");
+    out.push_back(r);
+  }
+  yyjson_doc_free(doc);
+  return out;
+}
+
+}  // namespace
+
+// One verse read in a version of each of the 19 languages: each version's
+// readers get the reference with their own book name.
+TEST(BookNames, LocalRefsInEveryLanguage) {
+  const char *versions =
+      "kjv,lsg,luther,rv1909,synodal,almeida,cuv,kr,svv,diodati,vulgate,byz,wlc,svd,el_greek,"
+      "fi_finnish,ro_cornilescu,vi_vietnamese,eo_esperanto";
+  ASSERT_EQ(orvo_reader_passage(versions, "John 3:16"), 0) << orvo_reader_last_error();
+  std::vector<Row> rows = rows_of(orvo_reader_json());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].ref, "John 3:16");
+  const std::vector<std::string> expected = {
+      "John 3:16",        "Jean 3:16",          "Johannes 3:16", "Juan 3:16",
+      "От Иоанна 3:16",   "João 3:16",          "約翰福音 3:16", "요한복음 3:16",
+      "Johannes 3:16",    "Giovanni 3:16",      "Ioannes 3:16",  "Ιωάννης 3:16",
+      "הבשורה על-פי יוחנן 3:16", "يوحنا 3:16", "Κατα Ιωαννην 3:16",
+      "Johanneksen 3:16", "Ioan 3:16",          "Giăng 3:16",    "Johano 3:16",
+  };
+  EXPECT_EQ(rows[0].local_refs, expected);
+  EXPECT_EQ(rows[0].texts[12], "");  // the Hebrew Old Testament has no John
+  EXPECT_EQ(rows[0].texts[1].rfind("Car Dieu a tant aimé le monde", 0), 0u);
+
+  // An imported version is labelled in English.
+  TempFile f("Ἐν ἀρχῇ ἦν ὁ λόγος\nВ начале было Слово\n");
+  ASSERT_EQ(bible_import_file(f.path.c_str()), 0) << bible_last_error();
+  ASSERT_EQ(orvo_reader_passage("", "Genesis 1:2"), 0) << orvo_reader_last_error();
+  rows = rows_of(orvo_reader_json());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].local_refs, std::vector<std::string>{"Genesis 1:2"});
+  EXPECT_EQ(rows[0].texts[0], "В начале было Слово");
+}
+
+// Passages typed in the readers' languages.
+TEST(BookNames, PassagesInTheReadersLanguages) {
+  const struct {
+    const char *versions, *passage, *ref, *local_ref, *text;
+  } cases[] = {
+      {"luther", "1. Mose 1:1", "Genesis 1:1", "1. Mose 1:1", "Am Anfang schuf Gott Himmel und Erde."},
+      {"luther", "1Mose 1:1", "Genesis 1:1", "1. Mose 1:1", "Am Anfang"},
+      {"synodal", "Ин 3:16", "John 3:16", "От Иоанна 3:16", "Ибо так возлюбил Бог мир"},
+      {"cuv", "約翰福音 3:16", "John 3:16", "約翰福音 3:16", "「 神愛世人"},
+      {"kr", "요한복음 3:16", "John 3:16", "요한복음 3:16", "하나님이 세상을 이처럼 사랑하사"},
+      {"lsg", "Jean 3:16", "John 3:16", "Jean 3:16", "Car Dieu a tant aimé le monde"},
+      {"svd", "يوحنا 3:16", "John 3:16", "يوحنا 3:16", "لأَنَّهُ هَكَذَا"},
+      {"el_greek", "Κατά Ιωάννην 3:16", "John 3:16", "Κατα Ιωαννην 3:16", "Διοτι τοσον ηγαπησεν"},
+      {"wlc", "בראשית 1:1", "Genesis 1:1", "בראשית 1:1", "בְּרֵאשִׁ֖ית"},
+      {"ro_cornilescu", "Jud 1:1", "Judges 1:1", "Judecători 1:1", ""},
+      {"kjv", "Jud 1:1", "Jude 1:1", "Jude 1:1", "Jude, the servant"},
+      {"kjv,ro_cornilescu", "Jud 1:1", "Jude 1:1", "Jude 1:1", ""},
+      {"lsg", "Première Jean 1:9; Apocalypse 22:21", "1 John 1:9", "1 Jean 1:9", "Si nous confessons"},
+  };
+  for (auto &c : cases) {
+    ASSERT_EQ(orvo_reader_passage(c.versions, c.passage), 0) << c.passage << ": " << orvo_reader_last_error();
+    std::vector<Row> rows = rows_of(orvo_reader_json());
+    ASSERT_FALSE(rows.empty()) << c.passage;
+    EXPECT_EQ(rows[0].ref, c.ref) << c.passage;
+    EXPECT_EQ(rows[0].local_refs[0], c.local_ref) << c.passage;
+    EXPECT_EQ(rows[0].texts[0].rfind(c.text, 0), 0u) << c.passage << ": " << rows[0].texts[0];
+  }
+  // The ambiguity of the first language with the form is refused, naming the books.
+  EXPECT_EQ(orvo_reader_passage("lsg", "Jo 1"), -1);
+  EXPECT_STREQ(orvo_reader_last_error(),
+               "orvo_reader_passage: ambiguous book \"Jo\" at position 1: Jonah, Job, Joshua or Joel");
+  EXPECT_EQ(orvo_reader_passage("el_greek", "John 3:16; Προσ Κορ 13"), -1);
+  EXPECT_STREQ(orvo_reader_last_error(),
+               "orvo_reader_passage: ambiguous book \"Προσ Κορ\" at position 12: 1 Corinthians or 2 Corinthians");
+}

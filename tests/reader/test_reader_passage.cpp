@@ -162,7 +162,8 @@ TEST(ReaderPassage, RowsCarryRefsAndTexts) {
   EXPECT_EQ(r.texts[0][0].rfind("For God so loved the world", 0), 0u);
   EXPECT_STREQ(strstr(orvo_reader_json(), "\"verses\""),
                ("\"verses\":[{\"ref\":\"John 3:16\",\"book\":\"John\",\"book_number\":43,"
-                "\"chapter\":3,\"verse\":16,\"texts\":[\"" + r.texts[0][0] + "\"]}]}").c_str());
+                "\"chapter\":3,\"verse\":16,\"texts\":[\"" + r.texts[0][0] +
+                "\"],\"local_refs\":[\"John 3:16\"]}]}").c_str());
 }
 
 struct Refusal {
@@ -176,8 +177,9 @@ const Refusal REFUSALS[] = {
     {"Jhx 3:16", "orvo_reader_passage: unknown book \"Jhx\" at position 1"},
     {"John 3:16; Jhx 2", "orvo_reader_passage: unknown book \"Jhx\" at position 12"},
     {"1 Jhx 2", "orvo_reader_passage: unknown book \"1 Jhx\" at position 1"},
-    {"Jo 1", "orvo_reader_passage: unknown book \"Jo\" at position 1"},
-    {"Κατά Ιωάννην 3:16", "orvo_reader_passage: unknown book \"Κατά Ιωάννην\" at position 1"},
+    {"Jo 1", "orvo_reader_passage: ambiguous book \"Jo\" at position 1: John, Jonah, Job, Joshua or Joel"},
+    {"Κατά Ιωάννην Α 3:16", "orvo_reader_passage: expected a chapter number at position 25: \"Α 3:16\""},
+    {"Ιωάννηςς 3:16", "orvo_reader_passage: unknown book \"Ιωάννηςς\" at position 1"},
     {"3:16", "orvo_reader_passage: expected a book name at position 1: \"3:16\""},
     {"Ps 119:175-", "orvo_reader_passage: open range \"119:175-\" at position 4: give its last verse"},
     {"Ps 119-", "orvo_reader_passage: open range \"119-\" at position 4: give its last chapter"},
@@ -332,8 +334,8 @@ TEST(ReaderPassageThreads, EachThreadItsOwnResult) {
     const char *versions, *passage, *start;
   } jobs[] = {
       {"kjv", "John 3:16", "For God so loved"},
-      {"lsg", "Jean 3:16", nullptr},  // unknown book: an error of its own
-      {"synodal", "Ин 3:16", nullptr},
+      {"lsg", "Jean 3:16", "Car Dieu a tant aimé le monde"},
+      {"synodal", "Инн 3:16", nullptr},  // unknown book: an error of its own
       {"luther", "John 3:16", "Also hat Gott die Welt geliebt"},
       {"el_greek", "John 1:1", nullptr},
       {"cuv", "John 1:1", nullptr},
@@ -357,9 +359,8 @@ TEST(ReaderPassageThreads, EachThreadItsOwnResult) {
       EXPECT_NE(json[i].find(jobs[i].start), std::string::npos) << json[i];
     }
   }
-  EXPECT_EQ(rc[1], -1);
-  EXPECT_EQ(err[1], "orvo_reader_passage: unknown book \"Jean\" at position 1");
-  EXPECT_EQ(err[2], "orvo_reader_passage: unknown book \"Ин\" at position 1");
+  EXPECT_EQ(rc[2], -1);
+  EXPECT_EQ(err[2], "orvo_reader_passage: unknown book \"Инн\" at position 1");
   EXPECT_NE(json[4].find("\"versions\":[\"el_greek\"]"), std::string::npos);
   EXPECT_NE(json[4].find("Εν αρχη ητο ο Λογος"), std::string::npos) << json[4];
   EXPECT_NE(json[5].find("太初有道"), std::string::npos) << json[5];
