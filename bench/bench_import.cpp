@@ -16,7 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "orvo_bible_internal.h"
+#include "context.h"
+#include "record.h"
 
 namespace {
 

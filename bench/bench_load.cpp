@@ -10,7 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "orvo_bible.h"
+#include "catalogue.h"
+#include "cipher.h"
+#include "container.h"
+#include "decode.h"
+#include "heap.h"
+#include "record.h"
 
 namespace {
 
@@ -131,11 +137,11 @@ void BM_KjvDecode(benchmark::State &state) {
   for (auto _ : state) {
     LoadedVersion v;
     memset(&v, 0, sizeof v);
-    if (orvo_bible_decode_blob(row.blob, row.blob_size, &v) != 0) {
+    if (orvo_decode_container(row.blob, row.blob_size, &v) != 0) {
       state.SkipWithError("decode failed");
       break;
     }
-    orvo_release_version(&v);
+    orvo_record_release(&v);
   }
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)payload_size(row));
 }

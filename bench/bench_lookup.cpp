@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "books.h"
+#include "context.h"
+#include "record.h"
 
 namespace {
 

@@ -10,9 +10,12 @@
 
 #include <thread>
 
-#include "orvo_bible_internal.h"
-#include "orvo_bible_scan.h"
+#include "catalogue.h"
+#include "context.h"
+#include "record.h"
+#include "scan.h"
 #include "../tests/search_reference.h"
+#include "messages.h"
 
 namespace {
 
@@ -61,7 +64,7 @@ void BM_Search(benchmark::State &state) {
     rc = bible_search(kQueries[query]);
     benchmark::DoNotOptimize(rc);
   }
-  if (query == 3 && (bible_search_count() != ORVO_MAX_HITS || strcmp(bible_last_error(), "bible_search: hit limit reached") != 0))
+  if (query == 3 && (bible_search_count() != ORVO_MAX_HITS || strcmp(bible_last_error(), ORVO_MSG_SEARCH_HIT_LIMIT) != 0))
     state.SkipWithError("the frequent word did not reach the hit limit");
   report(state, bytes, query, bible_search_count());
 }

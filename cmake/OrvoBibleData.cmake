@@ -13,10 +13,13 @@ if(NOT IS_DIRECTORY "${ORVO_BIBLE_TEXTS_DIR}")
   message(FATAL_ERROR "ORVO_BIBLE_TEXTS_DIR: no folder ${ORVO_BIBLE_TEXTS_DIR}")
 endif()
 
+# The packing functions with the cipher and the key; they share the
+# container layout (src/container.h) with the decoder.
 add_library(orvo_bible_pack_lib STATIC
-  tools/pack/orvo_bible_pack.cpp
-  src/orvo_bible_aes.cpp
-  src/orvo_bible_aes_tables.cpp)
+  tools/pack/pack.cpp
+  src/aes.cpp
+  src/aes_tables.cpp
+  src/key.cpp)
 target_include_directories(orvo_bible_pack_lib PUBLIC tools/pack src include ${ORVO_GEN_DIR})
 target_link_libraries(orvo_bible_pack_lib PUBLIC PkgConfig::LIBDEFLATE)
 

@@ -1,4 +1,4 @@
-// Containers through orvo_bible_decode_blob. The first input byte picks the
+// Containers through orvo_decode_container. The first input byte picks the
 // layer the fuzzer writes, so that it reaches the payload checks too:
 //   0: the whole container as stored (IV and ciphertext);
 //   1: the DEFLATE stream, enciphered here under the library's key;
@@ -8,8 +8,10 @@
 
 #include <string>
 
-#include "orvo_bible_internal.h"
-#include "orvo_bible_pack.h"
+#include "container.h"
+#include "decode.h"
+#include "record.h"
+#include "pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   LoadedVersion rec;
   memset(&rec, 0xAB, sizeof rec);
   LoadedVersion before = rec;
-  int r = orvo_bible_decode_blob(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(), &rec);
+  int r = orvo_decode_container(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(), &rec);
   if (r == 0) {
     // A decoded record is consistent: the books' chapters add up, every
     // chapter lies inside the verses and every verse inside the text, ended
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (rec.text[rec.verse_offsets[i + 1] - 1] != '\0') __builtin_trap();
     }
     if (rec.text[t] != '\0') __builtin_trap();
-    orvo_release_version(&rec);
+    orvo_record_release(&rec);
   } else if (memcmp(&rec, &before, sizeof rec) != 0) {
     __builtin_trap();
   }

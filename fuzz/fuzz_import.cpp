@@ -6,7 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "orvo_bible_internal.h"
+#include "context.h"
+#include "record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static char path[] = "/tmp/orvo_fuzz_import_XXXXXX";
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   // Keep the table from filling up: drop this harness's records now and then.
   if (ORVO_LOADED_COUNT >= ORVO_MAX_LOADED - 1) {
-    for (int i = 0; i < ORVO_LOADED_COUNT; i++) orvo_release_version(&ORVO_LOADED[i]);
+    for (int i = 0; i < ORVO_LOADED_COUNT; i++) orvo_record_release(&ORVO_LOADED[i]);
     ORVO_LOADED_COUNT = 0;
     ORVO_LAST_VERSION = -1;
   }

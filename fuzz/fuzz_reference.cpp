@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "orvo_bible_internal.h"
+#include "context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // kjv has 80 books, weymouth only the 27 of the New Testament; the low bit

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "orvo_bible_internal.h"
+#include "context.h"
 
 namespace {
 

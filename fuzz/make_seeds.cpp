@@ -5,8 +5,12 @@
 
 #include <string>
 
-#include "orvo_bible_internal.h"
-#include "orvo_bible_pack.h"
+#include "catalogue.h"
+#include "cipher.h"
+#include "container.h"
+#include "decode.h"
+#include "heap.h"
+#include "pack.h"
 
 static void write_seed(const std::string &path, char mode, const void *p, size_t n) {
   FILE *f = fopen(path.c_str(), "wb");

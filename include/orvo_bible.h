@@ -42,6 +42,9 @@
 #define ORVO_BIBLE_VERSION_PATCH 0
 #define ORVO_BIBLE_VERSION_STRING "1.0.0"
 
+/* The most hits one search keeps (see bible_search). */
+#define ORVO_BIBLE_MAX_HITS 4096
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "books.h"
+#include "context.h"
+#include "record.h"
+#include "messages.h"
 
 namespace search_reference {
 
@@ -91,12 +94,12 @@ inline Result search(const char *query) {
   Result r;
   if (!query || !query[0]) {
     r.rc = -1;
-    r.error = "bible_search: NULL/empty query";
+    r.error = ORVO_MSG_SEARCH_EMPTY;
     return r;
   }
   if (strlen(query) < 2) {
     r.rc = -1;
-    r.error = "bible_search: query too short";
+    r.error = ORVO_MSG_SEARCH_SHORT;
     return r;
   }
   unsigned char q[256];
@@ -113,7 +116,7 @@ inline Result search(const char *query) {
       if (p < 0) continue;
       if (r.hits.size() == ORVO_MAX_HITS) {
         r.rc = 0;
-        r.error = "bible_search: hit limit reached";
+        r.error = ORVO_MSG_SEARCH_HIT_LIMIT;
         return r;
       }
       Hit h;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "cipher.h"
 
 namespace {
 

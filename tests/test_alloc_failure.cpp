@@ -18,7 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "catalogue.h"
+#include "context.h"
+#include "heap.h"
+#include "test_helpers.h"
+#include "messages.h"
 
 namespace {
 
@@ -55,29 +59,19 @@ const ImportFile &small_file() {
   return f;
 }
 
-void run_on_thread(void (*fn)()) { std::thread(fn).join(); }
-
-struct HitCopy {
-  std::string ref, version, text, snippet;
-};
-
-std::vector<HitCopy> copy_hits() {
-  std::vector<HitCopy> hits;
-  for (int i = 0; i < bible_search_count(); i++)
-    hits.push_back({bible_search_field(i, "ref"), bible_search_field(i, "version"),
-                    bible_search_field(i, "text"), bible_search_field(i, "snippet")});
-  return hits;
-}
+using test_helpers::copy_hits;
+using test_helpers::Hit;
+using test_helpers::on_fresh_thread;
 
 // The state a failed call must leave alone.
 struct Snapshot {
   int count, current;
-  std::vector<HitCopy> hits;
+  std::vector<Hit> hits;
   static Snapshot take() { return {ORVO_LOADED_COUNT, ORVO_LAST_VERSION, copy_hits()}; }
   void expect_same() const {
     EXPECT_EQ(ORVO_LOADED_COUNT, count);
     EXPECT_EQ(ORVO_LAST_VERSION, current);
-    std::vector<HitCopy> now = copy_hits();
+    std::vector<Hit> now = copy_hits();
     ASSERT_EQ(now.size(), hits.size());
     for (size_t i = 0; i < hits.size(); i++) {
       EXPECT_EQ(now[i].ref, hits[i].ref);
@@ -113,8 +107,8 @@ void walk_load() {
     ASSERT_EQ(r, -1);
     // Inflating reports its own exhausted memory as a failed decompression.
     const std::string msg = bible_last_error();
-    EXPECT_TRUE(msg == "bible_load: out of memory" ||
-                msg == "bible_load: decompress failed (corrupt blob)")
+    EXPECT_TRUE(msg == ORVO_MSG_LOAD_OOM ||
+                msg == ORVO_MSG_LOAD_CORRUPT)
         << msg;
     before.expect_same();
     EXPECT_EQ(bible_lookup("Genesis 1:1"), 0);
@@ -127,7 +121,7 @@ void walk_load() {
   EXPECT_GT(strlen(orvo_text_last()), 0u);
 }
 
-TEST(AllocFailure, LoadFailsCleanlyAtEveryAllocation) { run_on_thread(walk_load); }
+TEST(AllocFailure, LoadFailsCleanlyAtEveryAllocation) { on_fresh_thread(walk_load); }
 
 void walk_import() {
   ASSERT_EQ(bible_load("weymouth"), 0);
@@ -146,7 +140,7 @@ void walk_import() {
       break;
     }
     ASSERT_EQ(r, -1);
-    EXPECT_STREQ(bible_last_error(), "bible_import_file: out of memory");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_OOM);
     before.expect_same();
     // No memory for the file text: the previous import's scratch stays.
     if (n == 0) {
@@ -165,14 +159,14 @@ void walk_import() {
   for (int v = 1; v <= 3; v++) EXPECT_STREQ(bible_text("Genesis", 1, v), want[v - 1]);
 }
 
-TEST(AllocFailure, ImportFailsCleanlyAtEveryAllocation) { run_on_thread(walk_import); }
+TEST(AllocFailure, ImportFailsCleanlyAtEveryAllocation) { on_fresh_thread(walk_import); }
 
 void walk_search() {
   ASSERT_EQ(bible_load("weymouth"), 0);
   ASSERT_EQ(bible_import_file(small_file().path()), 0);
   const char *query = "WEPT";
   const int expected_r = bible_search(query);
-  const std::vector<HitCopy> expected = copy_hits();
+  const std::vector<Hit> expected = copy_hits();
   ASSERT_EQ(expected_r, 0);
   ASSERT_GE(expected.size(), 2u);  // in the built-in version and in the import
   EXPECT_EQ(expected.back().version, "user");
@@ -181,7 +175,7 @@ void walk_search() {
   long n = 0;
   for (; n < kMaxSteps; n++) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
-    orvo_bible_set_error("earlier message");
+    orvo_set_error("earlier message");
     long attempts = 0;
     int r = with_failure_at(n, &attempts, [query] { return bible_search(query); });
     // A hit whose copies cannot be made stays counted; its fields read "".
@@ -189,11 +183,11 @@ void walk_search() {
     EXPECT_STREQ(bible_last_error(), "earlier message");
     EXPECT_EQ(ORVO_LOADED_COUNT, count);
     EXPECT_EQ(ORVO_LAST_VERSION, current);
-    std::vector<HitCopy> got = copy_hits();
+    std::vector<Hit> got = copy_hits();
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); i++) {
       EXPECT_EQ(got[i].ref, expected[i].ref);
-      for (auto field : {&HitCopy::version, &HitCopy::text, &HitCopy::snippet})
+      for (auto field : {&Hit::version, &Hit::text, &Hit::snippet})
         EXPECT_TRUE(got[i].*field == expected[i].*field || (got[i].*field).empty())
             << got[i].*field;
     }
@@ -202,7 +196,7 @@ void walk_search() {
   EXPECT_GE(n, 3 * (long)expected.size());
 }
 
-TEST(AllocFailure, SearchKeepsEveryHitWhenCopiesFail) { run_on_thread(walk_search); }
+TEST(AllocFailure, SearchKeepsEveryHitWhenCopiesFail) { on_fresh_thread(walk_search); }
 
 // Whether text is a versions listing with some members or objects missing:
 // an array of objects whose keys keep their order, rows in catalogue order.
@@ -247,7 +241,7 @@ void walk_versions_json() {
     SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
     ASSERT_EQ(bible_crossrefs("John 3:16"), 0);
     const std::string xrefs = orvo_crossrefs_json();
-    orvo_bible_set_error("earlier message");
+    orvo_set_error("earlier message");
     long attempts = 0;
     const char *r = with_failure_at(n, &attempts, [] { return bible_versions_json(); });
     EXPECT_STREQ(bible_last_error(), "earlier message");
@@ -266,7 +260,7 @@ void walk_versions_json() {
   EXPECT_GE(n, 1);
 }
 
-TEST(AllocFailure, VersionsListingDegradesAtEveryAllocation) { run_on_thread(walk_versions_json); }
+TEST(AllocFailure, VersionsListingDegradesAtEveryAllocation) { on_fresh_thread(walk_versions_json); }
 
 // Retrieval, cross-references and reading hits allocate nothing, so they
 // work the same with no memory to be had.
@@ -287,6 +281,6 @@ void reading_needs_no_memory() {
   orvo_alloc_fail_after(-1);
 }
 
-TEST(AllocFailure, ReadingCallsNeedNoMemory) { run_on_thread(reading_needs_no_memory); }
+TEST(AllocFailure, ReadingCallsNeedNoMemory) { on_fresh_thread(reading_needs_no_memory); }
 
 }  // namespace

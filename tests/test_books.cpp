@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "orvo_bible_internal.h"
+#include "books.h"
+#include "record.h"
 
 TEST(Books, CatalogueRowsAreNumberedInOrderWithDistinctNames) {
   ASSERT_EQ(sizeof ORVO_BOOKS / sizeof ORVO_BOOKS[0], 86u);
@@ -93,7 +94,7 @@ TEST(Books, FindBookResolvesNamesAndShortForms) {
       {"G\xC3\xA9nesis", -1}, {"JOHN", 43}, {"jOhN", 43},
   };
   for (const auto &c : cases) {
-    int row = orvo_bible_find_book(c.name);
+    int row = orvo_find_book(c.name);
     if (c.number < 0) {
       EXPECT_EQ(row, -1) << '"' << c.name << '"';
     } else {
@@ -101,7 +102,7 @@ TEST(Books, FindBookResolvesNamesAndShortForms) {
       EXPECT_EQ(ORVO_BOOKS[row].number, c.number) << '"' << c.name << '"';
     }
   }
-  EXPECT_EQ(orvo_bible_find_book(nullptr), -1);
+  EXPECT_EQ(orvo_find_book(nullptr), -1);
 }
 
 TEST(Books, EveryNameAndShortFormResolvesToItsBook) {
@@ -109,17 +110,17 @@ TEST(Books, EveryNameAndShortFormResolvesToItsBook) {
     std::string upper = ORVO_BOOKS[b].name, lower = ORVO_BOOKS[b].name;
     for (char &ch : upper) ch = (char)toupper((unsigned char)ch);
     for (char &ch : lower) ch = (char)tolower((unsigned char)ch);
-    EXPECT_EQ(orvo_bible_find_book(ORVO_BOOKS[b].name), b);
-    EXPECT_EQ(orvo_bible_find_book(upper.c_str()), b);
-    EXPECT_EQ(orvo_bible_find_book(lower.c_str()), b);
+    EXPECT_EQ(orvo_find_book(ORVO_BOOKS[b].name), b);
+    EXPECT_EQ(orvo_find_book(upper.c_str()), b);
+    EXPECT_EQ(orvo_find_book(lower.c_str()), b);
   }
   for (int i = 0; i < ORVO_ABBREV_COUNT; i++) {
     std::string form = AB[i].abbrev;
-    int row = orvo_bible_find_book(form.c_str());
+    int row = orvo_find_book(form.c_str());
     ASSERT_GE(row, 0) << form;
     EXPECT_STREQ(ORVO_BOOKS[row].name, AB[i].full_name) << form;
-    EXPECT_EQ(orvo_bible_find_book((form + " 3:16").c_str()), row) << form;
-    EXPECT_EQ(orvo_bible_find_book((form + ":1").c_str()), row) << form;
+    EXPECT_EQ(orvo_find_book((form + " 3:16").c_str()), row) << form;
+    EXPECT_EQ(orvo_find_book((form + ":1").c_str()), row) << form;
   }
 }
 
@@ -137,11 +138,11 @@ TEST(Books, NameOfNumberAndSlotOfBook) {
   LoadedVersion v = {};
   v.book_count = 4;
   v.book_numbers = numbers;
-  EXPECT_EQ(orvo_book_slot(&v, 40), 0);
-  EXPECT_EQ(orvo_book_slot(&v, 43), 1);
-  EXPECT_EQ(orvo_book_slot(&v, 19), 2);
-  EXPECT_EQ(orvo_book_slot(&v, 1), -1);
-  EXPECT_EQ(orvo_book_slot(&v, 0), -1);
+  EXPECT_EQ(orvo_record_book_slot(&v, 40), 0);
+  EXPECT_EQ(orvo_record_book_slot(&v, 43), 1);
+  EXPECT_EQ(orvo_record_book_slot(&v, 19), 2);
+  EXPECT_EQ(orvo_record_book_slot(&v, 1), -1);
+  EXPECT_EQ(orvo_record_book_slot(&v, 0), -1);
   v.book_count = 1;  // only the slots within book_count are searched
-  EXPECT_EQ(orvo_book_slot(&v, 43), -1);
+  EXPECT_EQ(orvo_record_book_slot(&v, 43), -1);
 }

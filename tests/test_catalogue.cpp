@@ -5,7 +5,10 @@
 #include <strings.h>
 #include <thread>
 
-#include "orvo_bible_internal.h"
+#include "catalogue.h"
+#include "context.h"
+#include "heap.h"
+#include "test_helpers.h"
 
 namespace {
 const char kPrefix[] =
@@ -44,16 +47,16 @@ TEST(Catalogue, ListingIsByteExact) {
 }
 
 TEST(Catalogue, ListingGoesToTheJsonBufferSharedWithCrossrefs) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     const char *p = bible_versions_json();
     EXPECT_EQ(p, orvo_crossrefs_json());
     EXPECT_EQ(strlen(orvo_crossrefs_json()), 3354u);
     EXPECT_STREQ(bible_last_error(), "");
-  }).join();
+  });
 }
 
 TEST(Catalogue, ListingFailsSoftlyWhenAllocationFails) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     strcpy(ORVO_JSON_BUF, "before");
     orvo_alloc_fail_after(0);  // the document itself cannot be created
     const char *p = bible_versions_json();
@@ -62,5 +65,5 @@ TEST(Catalogue, ListingFailsSoftlyWhenAllocationFails) {
     EXPECT_NE(p, ORVO_JSON_BUF);
     EXPECT_STREQ(ORVO_JSON_BUF, "before");
     EXPECT_STREQ(bible_last_error(), "");
-  }).join();
+  });
 }

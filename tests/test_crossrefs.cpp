@@ -9,8 +9,10 @@
 
 #include <yyjson.h>
 
-#include "orvo_bible_internal.h"
+#include "context.h"
+#include "crossrefs.h"
 #include "test_helpers.h"
+#include "messages.h"
 
 namespace {
 
@@ -114,16 +116,16 @@ TEST(CrossRefs, TableIsByteExact) {
 }
 
 TEST(CrossRefs, EveryKeyIsFoundThroughItsOwnReference) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     for (int i = 0; i < ORVO_BIBLE_XREF_COUNT; i++) {
       ASSERT_EQ(bible_crossrefs(ORVO_BIBLE_XREFS[i].key), 0) << ORVO_BIBLE_XREFS[i].key;
       EXPECT_STREQ(orvo_crossrefs_json(), ORVO_BIBLE_XREFS[i].list);
     }
-  }).join();
+  });
 }
 
 TEST(CrossRefs, LookupResultsAndMessages) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     const std::string long_ref = "John 3:16" + std::string(200, ' ');
     // The colon lies past byte 127 and is not seen.
     const std::string hidden_colon = "John " + std::string(122, '0') + "3:16";
@@ -155,15 +157,15 @@ TEST(CrossRefs, LookupResultsAndMessages) {
         {"John 3:17", 1, -1, nullptr},
         {"John 4294967299:16", 0, 0, nullptr},  // the chapter narrows to 3
         {hidden_colon, 1, -1, nullptr},
-        {"Psalm 23:1", -1, -1, "bible_crossrefs: unknown book"},
-        {"Foo 3:16", -1, -1, "bible_crossrefs: unknown book"},
-        {" John 3:16", -1, -1, "bible_crossrefs: unknown book"},
-        {"John  3:16", -1, -1, "bible_crossrefs: unknown book"},
-        {"John", -1, -1, "bible_crossrefs: expected 'Book ch:v'"},
-        {"John:3:16", -1, -1, "bible_crossrefs: expected 'Book ch:v'"},
-        {"John3:16", -1, -1, "bible_crossrefs: expected 'Book ch:v'"},
-        {"3:16", -1, -1, "bible_crossrefs: expected 'Book ch:v'"},
-        {"", -1, -1, "bible_crossrefs: expected 'Book ch:v'"},
+        {"Psalm 23:1", -1, -1, ORVO_MSG_XREF_UNKNOWN_BOOK},
+        {"Foo 3:16", -1, -1, ORVO_MSG_XREF_UNKNOWN_BOOK},
+        {" John 3:16", -1, -1, ORVO_MSG_XREF_UNKNOWN_BOOK},
+        {"John  3:16", -1, -1, ORVO_MSG_XREF_UNKNOWN_BOOK},
+        {"John", -1, -1, ORVO_MSG_XREF_SYNTAX},
+        {"John:3:16", -1, -1, ORVO_MSG_XREF_SYNTAX},
+        {"John3:16", -1, -1, ORVO_MSG_XREF_SYNTAX},
+        {"3:16", -1, -1, ORVO_MSG_XREF_SYNTAX},
+        {"", -1, -1, ORVO_MSG_XREF_SYNTAX},
     };
     ASSERT_EQ(hidden_colon.size(), 131u);
     for (const auto &c : cases) {
@@ -180,12 +182,12 @@ TEST(CrossRefs, LookupResultsAndMessages) {
       }
     }
     EXPECT_EQ(bible_crossrefs(nullptr), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_crossrefs: NULL");
-  }).join();
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_XREF_NULL);
+  });
 }
 
 TEST(CrossRefs, SharesTheJsonBufferWithTheVersionsListing) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     EXPECT_STREQ(orvo_crossrefs_json(), "");
     ASSERT_EQ(bible_crossrefs("Genesis 1:3"), 0);
     const std::string row7 = orvo_crossrefs_json();
@@ -200,16 +202,16 @@ TEST(CrossRefs, SharesTheJsonBufferWithTheVersionsListing) {
     EXPECT_EQ(std::string(orvo_crossrefs_json()).rfind("[{\"id\":\"kjv\"", 0), 0u);
     ASSERT_EQ(bible_crossrefs("John 3:16"), 0);
     EXPECT_STREQ(listing, ORVO_BIBLE_XREFS[0].list);  // same buffer
-  }).join();
+  });
 }
 
 TEST(CrossRefs, NeedsNoLoadedVersionAndTouchesNoOtherState) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     strcpy(ORVO_TEXT_BUF, "text");
     ASSERT_EQ(bible_crossrefs("Romans 8:28"), 0);
     EXPECT_STREQ(orvo_crossrefs_json(), ORVO_BIBLE_XREFS[13].list);
     EXPECT_EQ(ORVO_LOADED_COUNT, 0);
     EXPECT_EQ(ORVO_LAST_VERSION, -1);
     EXPECT_STREQ(orvo_text_last(), "text");
-  }).join();
+  });
 }

@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "orvo_bible_internal.h"
-#include "orvo_bible_pack.h"
+#include "container.h"
+#include "context.h"
+#include "decode.h"
+#include "heap.h"
+#include "record.h"
+#include "pack.h"
+#include "messages.h"
 
 using orvo_pack::RawTables;
 
@@ -69,10 +74,10 @@ LoadedVersion sentinel_record() {
 // Decodes and checks the record is unchanged on failure; the caller
 // releases the record on success.
 Result decode(const std::string &blob) {
-  orvo_bible_set_error("");
+  orvo_set_error("");
   Result r;
   r.record = sentinel_record();
-  r.rc = orvo_bible_decode_blob(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(),
+  r.rc = orvo_decode_container(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(),
                                 &r.record);
   r.error = bible_last_error();
   if (r.rc != 0) {
@@ -92,7 +97,7 @@ void expect_failure(const std::string &blob, const char *msg) {
 void expect_success(const std::string &blob) {
   Result r = decode(blob);
   EXPECT_EQ(r.rc, 0) << r.error;
-  if (r.rc == 0) orvo_release_version(&r.record);
+  if (r.rc == 0) orvo_record_release(&r.record);
 }
 
 }  // namespace
@@ -112,30 +117,30 @@ TEST(Decode, SmallContainerGivesItsCountsAndArrays) {
   EXPECT_EQ(std::vector<uint32_t>(v.verse_offsets, v.verse_offsets + 4),
             (std::vector<uint32_t>{0, 2, 5, 7}));
   EXPECT_EQ(std::string(v.text, 8), std::string("a\0bc\0d\0\0", 8));  // one NUL added
-  orvo_release_version(&r.record);
+  orvo_record_release(&r.record);
 }
 
 TEST(Decode, BlobSizeLimit) {
-  expect_failure(std::string(), "bible_load: blob too small");
-  expect_failure(std::string(33, 'x'), "bible_load: blob too small");
+  expect_failure(std::string(), ORVO_MSG_LOAD_TOO_SMALL);
+  expect_failure(std::string(33, 'x'), ORVO_MSG_LOAD_TOO_SMALL);
   // 34 bytes pass the size check and fail further on.
   Result r = decode(std::string(34, 'x'));
   EXPECT_EQ(r.rc, -1);
-  EXPECT_NE(r.error, "bible_load: blob too small");
-  EXPECT_EQ(orvo_bible_decode_blob(nullptr, 100, nullptr), -1);
-  EXPECT_STREQ(bible_last_error(), "bible_load: blob too small");
+  EXPECT_NE(r.error, ORVO_MSG_LOAD_TOO_SMALL);
+  EXPECT_EQ(orvo_decode_container(nullptr, 100, nullptr), -1);
+  EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOAD_TOO_SMALL);
 }
 
 TEST(Decode, StreamFaults) {
   const std::string stream = orvo_pack::deflate_raw(orvo_pack::build_payload_raw(small_tables()), 6);
   // Reserved block type in the first byte.
   expect_failure(seal(std::string(18, '\xff')),
-                 "bible_load: decompress failed (corrupt blob)");
+                 ORVO_MSG_LOAD_CORRUPT);
   // The stream cut short (at least 18 bytes kept so the size check passes).
   for (size_t keep : {stream.size() / 2, stream.size() - 1}) {
     if (keep < 18) continue;
     SCOPED_TRACE(keep);
-    expect_failure(seal(stream.substr(0, keep)), "bible_load: decompress failed (corrupt blob)");
+    expect_failure(seal(stream.substr(0, keep)), ORVO_MSG_LOAD_CORRUPT);
   }
   // Bytes after the final block are not part of the stream.
   expect_success(seal(stream + std::string(100, '\x5a')));
@@ -143,18 +148,18 @@ TEST(Decode, StreamFaults) {
 
 TEST(Decode, MagicNeedsEighteenBytesAndBI01) {
   const std::string p = orvo_pack::build_payload_raw(small_tables());
-  expect_failure(blob_of(""), "bible_load: bad magic");
-  expect_failure(blob_of("BI0"), "bible_load: bad magic");
+  expect_failure(blob_of(""), ORVO_MSG_LOAD_BAD_MAGIC);
+  expect_failure(blob_of("BI0"), ORVO_MSG_LOAD_BAD_MAGIC);
   // 17 bytes of a good payload: magic and counts, one byte short of a header.
-  expect_failure(blob_of(p.substr(0, 17)), "bible_load: bad magic");
+  expect_failure(blob_of(p.substr(0, 17)), ORVO_MSG_LOAD_BAD_MAGIC);
   std::string other = p;
   other[3] = '2';
-  expect_failure(blob_of(other), "bible_load: bad magic");
+  expect_failure(blob_of(other), ORVO_MSG_LOAD_BAD_MAGIC);
   other = p;
   other[0] = 'b';  // the magic is compared exactly
-  expect_failure(blob_of(other), "bible_load: bad magic");
+  expect_failure(blob_of(other), ORVO_MSG_LOAD_BAD_MAGIC);
   // 18 bytes pass the magic and count checks.
-  expect_failure(blob_of(p.substr(0, 18)), "bible_load: truncated blob");
+  expect_failure(blob_of(p.substr(0, 18)), ORVO_MSG_LOAD_TRUNCATED_BLOB);
 }
 
 TEST(Decode, CountLimits) {
@@ -167,7 +172,7 @@ TEST(Decode, CountLimits) {
   for (const Case &c : bad) {
     SCOPED_TRACE(testing::Message() << c.B << " " << c.V << " " << c.C);
     expect_failure(blob_of(orvo_pack::build_payload_raw(c.B, c.V, c.C, t)),
-                   "bible_load: implausible counts");
+                   ORVO_MSG_LOAD_BAD_COUNTS);
   }
   // The upper limits themselves are accepted.
   expect_success(blob_of(orvo_pack::build_payload_raw(wide_tables(82, 200000))));
@@ -179,15 +184,15 @@ TEST(Decode, TruncationAtBothLimits) {
   const size_t text_at = 18 + 4 * 1 + 8 * 2 + 4 * 3;
   ASSERT_EQ(p.size(), text_at + 7);
   expect_success(blob_of(p));
-  expect_failure(blob_of(p.substr(0, p.size() - 1)), "bible_load: truncated data");
-  expect_failure(blob_of(p.substr(0, text_at)), "bible_load: truncated data");
-  expect_failure(blob_of(p.substr(0, text_at - 1)), "bible_load: truncated blob");
-  expect_failure(blob_of(p.substr(0, 18)), "bible_load: truncated blob");
+  expect_failure(blob_of(p.substr(0, p.size() - 1)), ORVO_MSG_LOAD_TRUNCATED_DATA);
+  expect_failure(blob_of(p.substr(0, text_at)), ORVO_MSG_LOAD_TRUNCATED_DATA);
+  expect_failure(blob_of(p.substr(0, text_at - 1)), ORVO_MSG_LOAD_TRUNCATED_BLOB);
+  expect_failure(blob_of(p.substr(0, 18)), ORVO_MSG_LOAD_TRUNCATED_BLOB);
   // A text length that would reach past 4 GiB in 32 bits.
   std::string huge = p;
   const size_t tlen_at = 14 + 4 + 16;
   memcpy(&huge[tlen_at], "\xff\xff\xff\xff", 4);
-  expect_failure(blob_of(huge), "bible_load: truncated data");
+  expect_failure(blob_of(huge), ORVO_MSG_LOAD_TRUNCATED_DATA);
   // Bytes after the text block are ignored.
   expect_success(blob_of(p + "trailing bytes"));
 }
@@ -210,7 +215,7 @@ TEST(Decode, InconsistentTablesAreRefused) {
     SCOPED_TRACE(c.what);
     RawTables t = small_tables();
     c.mutate(t);
-    expect_failure(blob_of(orvo_pack::build_payload_raw(t)), "bible_load: inconsistent tables");
+    expect_failure(blob_of(orvo_pack::build_payload_raw(t)), ORVO_MSG_LOAD_INCONSISTENT);
   }
   // More book slots than the chapter counts need is still consistent when
   // the counts add up: a book with no chapters.
@@ -230,18 +235,18 @@ TEST(Decode, OutOfMemoryAtEveryAllocation) {
     if (r.rc == 0) {
       succeeded = true;
       EXPECT_GE(n, 7);  // copy, payload, five arrays, text
-      orvo_release_version(&r.record);
+      orvo_record_release(&r.record);
       break;
     }
-    EXPECT_TRUE(r.error == "bible_load: out of memory" ||
-                r.error == "bible_load: decompress failed (corrupt blob)")
+    EXPECT_TRUE(r.error == ORVO_MSG_LOAD_OOM ||
+                r.error == ORVO_MSG_LOAD_CORRUPT)
         << r.error;
   }
   EXPECT_TRUE(succeeded);
   // The copy is the first allocation, the payload the second.
   orvo_alloc_fail_after(0);
-  expect_failure(blob, "bible_load: out of memory");
+  expect_failure(blob, ORVO_MSG_LOAD_OOM);
   orvo_alloc_fail_after(1);
-  expect_failure(blob, "bible_load: decompress failed (corrupt blob)");
+  expect_failure(blob, ORVO_MSG_LOAD_CORRUPT);
   orvo_alloc_fail_after(-1);
 }

@@ -14,7 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "context.h"
+#include "heap.h"
+#include "record.h"
+#include "test_helpers.h"
+#include "messages.h"
 
 namespace {
 
@@ -112,7 +116,7 @@ struct Outcome {
 
 Outcome import_fresh(const std::string &path) {
   Outcome o;
-  std::thread([&] {
+  test_helpers::on_fresh_thread([&] {
     o.rc = bible_import_file(path.c_str());
     o.error = bible_last_error();
     o.scratch = scratch_lines();
@@ -124,7 +128,7 @@ Outcome import_fresh(const std::string &path) {
       EXPECT_EQ(ORVO_LOADED_COUNT, 0);
       EXPECT_EQ(ORVO_LAST_VERSION, -1);
     }
-  }).join();
+  });
   return o;
 }
 
@@ -201,14 +205,14 @@ TEST(Import, Failures) {
     std::string path;
     const char *error;
   } cases[] = {
-      {"missing file", fixtures().path() + "/missing.txt", "bible_import_file: cannot open file"},
-      {"empty file", fixture(""), "bible_import_file: bad size"},
+      {"missing file", fixtures().path() + "/missing.txt", ORVO_MSG_IMPORT_OPEN},
+      {"empty file", fixture(""), ORVO_MSG_IMPORT_SIZE},
       {"64 MiB and one byte",
        fixtures().sparse("big1.txt", "gen 1 1\ttext\n", (off_t)67108864 + 1),
-       "bible_import_file: bad size"},
+       ORVO_MSG_IMPORT_SIZE},
       {"blanks and empty lines only", fixture("  \n\t\n\r\n\n   "),
-       "bible_import_file: no verses found"},
-      {"a NUL first", fixture(std::string("\0text\n", 6)), "bible_import_file: no verses found"},
+       ORVO_MSG_IMPORT_EMPTY},
+      {"a NUL first", fixture(std::string("\0text\n", 6)), ORVO_MSG_IMPORT_EMPTY},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,10 +220,10 @@ TEST(Import, Failures) {
     EXPECT_EQ(o.rc, -1);
     EXPECT_EQ(o.error, c.error);
   }
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     EXPECT_EQ(bible_import_file(nullptr), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_import_file: NULL path");
-  }).join();
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_NULL);
+  });
 }
 
 TEST(Import, FileOf64MiBPassesTheSizeTest) {
@@ -237,7 +241,7 @@ TEST(Import, FileOf64MiBPassesTheSizeTest) {
 TEST(Import, FailedImportsKeepTableAndCurrentVersion) {
   std::string good = fixture("alpha\nbeta\n");
   std::string blanks = fixture("   \n\n");
-  std::thread([&] {
+  test_helpers::on_fresh_thread([&] {
     ASSERT_EQ(bible_import_file(good.c_str()), 0);
     const char *scratch = ORVO_IMP_BUF;
     ASSERT_NE(scratch, nullptr);
@@ -248,7 +252,7 @@ TEST(Import, FailedImportsKeepTableAndCurrentVersion) {
     EXPECT_EQ(scratch_lines(), (Lines{"alpha", "beta"}));
 
     EXPECT_EQ(bible_import_file(blanks.c_str()), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_import_file: no verses found");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_EMPTY);
     EXPECT_NE(ORVO_IMP_BUF, nullptr);
     EXPECT_EQ(ORVO_IMP.line_count, 0);
     EXPECT_EQ(ORVO_LOADED_COUNT, 1);
@@ -256,8 +260,8 @@ TEST(Import, FailedImportsKeepTableAndCurrentVersion) {
     EXPECT_EQ(record_verses(ORVO_LOADED[0]), (Lines{"alpha", "beta"}));
 
     ASSERT_EQ(bible_import_file(good.c_str()), 0);
-    EXPECT_STREQ(bible_last_error(), "bible_import_file: no verses found");
-  }).join();
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_EMPTY);
+  });
 }
 
 // Each record owns copies of its lines: replacing the scratch leaves the
@@ -265,7 +269,7 @@ TEST(Import, FailedImportsKeepTableAndCurrentVersion) {
 TEST(Import, RecordsOutliveTheScratch) {
   std::string a = fixture("first file\n");
   std::string b = fixture("second file\nline two\n");
-  std::thread([&] {
+  test_helpers::on_fresh_thread([&] {
     ASSERT_EQ(bible_import_file(a.c_str()), 0);
     ASSERT_EQ(bible_import_file(b.c_str()), 0);
     ASSERT_EQ(bible_import_file(a.c_str()), 0);
@@ -275,21 +279,21 @@ TEST(Import, RecordsOutliveTheScratch) {
     EXPECT_EQ(record_verses(ORVO_LOADED[1]), (Lines{"second file", "line two"}));
     EXPECT_EQ(record_verses(ORVO_LOADED[2]), (Lines{"first file"}));
     EXPECT_EQ(scratch_lines(), (Lines{"first file"}));
-  }).join();
+  });
 }
 
 TEST(Import, FullTableReportsAndKeepsState) {
   std::string path = fixture("verse\n");
-  std::thread([&] {
+  test_helpers::on_fresh_thread([&] {
     for (int i = 0; i < ORVO_MAX_LOADED; i++) ASSERT_EQ(bible_import_file(path.c_str()), 0);
     EXPECT_EQ(ORVO_LOADED_COUNT, 64);
     ORVO_LAST_VERSION = 10;  // some earlier record is current
     EXPECT_EQ(bible_import_file(path.c_str()), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_import_file: max loaded versions reached");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_FULL);
     EXPECT_EQ(ORVO_LOADED_COUNT, 64);
     EXPECT_EQ(ORVO_LAST_VERSION, 10);
     EXPECT_EQ(scratch_lines(), (Lines{"verse"}));
-  }).join();
+  });
 }
 
 // Every allocation of an import fails in turn. Each failure reports out of
@@ -299,7 +303,7 @@ TEST(Import, FullTableReportsAndKeepsState) {
 TEST(Import, OutOfMemoryAtEveryAllocation) {
   std::string before = fixture("old\n");
   std::string path = fixture("gen 1 1\tone\n\ntwo\n01O\t1\t3\tthree\n");
-  std::thread([&] {
+  test_helpers::on_fresh_thread([&] {
     ASSERT_EQ(bible_import_file(before.c_str()), 0);
     const char *old_scratch = ORVO_IMP_BUF;
     long n = 0;
@@ -311,7 +315,7 @@ TEST(Import, OutOfMemoryAtEveryAllocation) {
       if (rc == 0) break;
       SCOPED_TRACE(n);
       EXPECT_EQ(rc, -1);
-      EXPECT_STREQ(bible_last_error(), "bible_import_file: out of memory");
+      EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_OOM);
       EXPECT_EQ(ORVO_LOADED_COUNT, 1);
       EXPECT_EQ(ORVO_LAST_VERSION, 0);
       if (n == 0) {
@@ -329,7 +333,7 @@ TEST(Import, OutOfMemoryAtEveryAllocation) {
     EXPECT_EQ(ORVO_LOADED_COUNT, 2);
     EXPECT_EQ(ORVO_LAST_VERSION, 1);
     EXPECT_EQ(record_verses(ORVO_LOADED[1]), (Lines{"one", "two", "three"}));
-  }).join();
+  });
 }
 
 TEST(ImportThread, ImportsBelongToTheirThread) {
@@ -357,7 +361,7 @@ TEST(ImportThread, ImportsBelongToTheirThread) {
 // Retrieval and search read an imported version as Genesis chapter 1.
 TEST(Import, RetrievalReadsTheUserVersion) {
   std::string path = fixture("In the beginning\n\n  and the earth  \n");
-  std::thread([&] {
+  test_helpers::on_fresh_thread([&] {
     std::string listing = bible_versions_json();
     ASSERT_EQ(bible_import_file(path.c_str()), 0);
     EXPECT_EQ(bible_lookup("Genesis 1:1"), 0) << bible_last_error();
@@ -365,15 +369,15 @@ TEST(Import, RetrievalReadsTheUserVersion) {
     EXPECT_EQ(bible_lookup("gen 1:2"), 0) << bible_last_error();
     EXPECT_STREQ(orvo_text_last(), "and the earth");
     EXPECT_EQ(bible_lookup("Exodus 1:1"), 1);
-    EXPECT_STREQ(bible_last_error(), "bible_lookup: book not in this version");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOOKUP_NO_BOOK);
     EXPECT_EQ(bible_versions_json(), listing);
-  }).join();
+  });
 }
 
 TEST(Import, SearchFindsBothUserVersions) {
   std::string a = fixture("the first Needle here\nnothing\n");
   std::string b = fixture("gen 1 1\tplain\nps 23 1\tanother needle\n");
-  std::thread([&] {
+  test_helpers::on_fresh_thread([&] {
     ASSERT_EQ(bible_import_file(a.c_str()), 0);
     ASSERT_EQ(bible_import_file(b.c_str()), 0);
     ASSERT_EQ(bible_search("needle"), 0) << bible_last_error();
@@ -386,5 +390,5 @@ TEST(Import, SearchFindsBothUserVersions) {
     }
     EXPECT_EQ(refs, (Lines{"Genesis 1:1", "Genesis 1:2"}));
     EXPECT_EQ(texts, (Lines{"the first Needle here", "another needle"}));
-  }).join();
+  });
 }

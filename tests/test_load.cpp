@@ -8,15 +8,16 @@
 #include <thread>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "catalogue.h"
+#include "context.h"
+#include "heap.h"
+#include "record.h"
+#include "test_helpers.h"
+#include "messages.h"
 
 namespace {
 
-// Runs body on a fresh thread, so the thread's records go when it ends.
-template <class F>
-void on_thread(F body) {
-  std::thread(body).join();
-}
+using test_helpers::on_fresh_thread;
 
 void expect_state(int count, int current) {
   EXPECT_EQ(ORVO_LOADED_COUNT, count);
@@ -34,7 +35,7 @@ void append_fake_record() {
 }  // namespace
 
 TEST(Load, FirstLoadAppendsAndMakesCurrent) {
-  on_thread([] {
+  on_fresh_thread([] {
     expect_state(0, -1);
     ASSERT_EQ(bible_load("kjv"), 0) << bible_last_error();
     expect_state(1, 0);
@@ -47,7 +48,7 @@ TEST(Load, FirstLoadAppendsAndMakesCurrent) {
 }
 
 TEST(Load, IdsCompareWithoutAsciiCaseAndReloadDecodesNothing) {
-  on_thread([] {
+  on_fresh_thread([] {
     ASSERT_EQ(bible_load("KJV"), 0);
     ASSERT_EQ(bible_load("lsg"), 0);
     expect_state(2, 1);
@@ -66,16 +67,16 @@ TEST(Load, FailuresKeepTableAndCurrentVersion) {
     const char *id;
     const char *msg;
   } cases[] = {
-      {nullptr, "bible_load: NULL/empty version"},
-      {"", "bible_load: NULL/empty version"},
-      {"nope", "bible_load: unknown version"},
-      {"kjv ", "bible_load: unknown version"},
-      {"kj", "bible_load: unknown version"},
-      {"kjvv", "bible_load: unknown version"},
-      {"k\xc3\xa4v", "bible_load: unknown version"},
-      {"de-schlachter", "bible_load: unknown version"},
+      {nullptr, ORVO_MSG_LOAD_NULL},
+      {"", ORVO_MSG_LOAD_NULL},
+      {"nope", ORVO_MSG_LOAD_UNKNOWN},
+      {"kjv ", ORVO_MSG_LOAD_UNKNOWN},
+      {"kj", ORVO_MSG_LOAD_UNKNOWN},
+      {"kjvv", ORVO_MSG_LOAD_UNKNOWN},
+      {"k\xc3\xa4v", ORVO_MSG_LOAD_UNKNOWN},
+      {"de-schlachter", ORVO_MSG_LOAD_UNKNOWN},
   };
-  on_thread([&] {
+  on_fresh_thread([&] {
     for (const Case &c : cases) {
       SCOPED_TRACE(c.id ? c.id : "(null)");
       EXPECT_EQ(bible_load(c.id), -1);
@@ -93,12 +94,12 @@ TEST(Load, FailuresKeepTableAndCurrentVersion) {
     }
     // A success, re-selection included, leaves the last message readable.
     EXPECT_EQ(bible_load("web"), 0);
-    EXPECT_STREQ(bible_last_error(), "bible_load: unknown version");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOAD_UNKNOWN);
   });
 }
 
 TEST(Load, OutOfMemoryAtEveryAllocationLeavesStateAlone) {
-  on_thread([] {
+  on_fresh_thread([] {
     ASSERT_EQ(bible_load("byz"), 0);
     bool loaded = false;
     for (long n = 0; n < 100 && !loaded; n++) {
@@ -111,8 +112,8 @@ TEST(Load, OutOfMemoryAtEveryAllocationLeavesStateAlone) {
         expect_state(2, 1);
         break;
       }
-      EXPECT_TRUE(strcmp(bible_last_error(), "bible_load: out of memory") == 0 ||
-                  strcmp(bible_last_error(), "bible_load: decompress failed (corrupt blob)") == 0)
+      EXPECT_TRUE(strcmp(bible_last_error(), ORVO_MSG_LOAD_OOM) == 0 ||
+                  strcmp(bible_last_error(), ORVO_MSG_LOAD_CORRUPT) == 0)
           << bible_last_error();
       expect_state(1, 0);
       EXPECT_EQ(ORVO_LOADED[1].text, nullptr);
@@ -122,13 +123,13 @@ TEST(Load, OutOfMemoryAtEveryAllocationLeavesStateAlone) {
 }
 
 TEST(Load, FullTableStillReselectsLoadedVersions) {
-  on_thread([] {
+  on_fresh_thread([] {
     ASSERT_EQ(bible_load("kjv"), 0);
     ASSERT_EQ(bible_load("asv"), 0);
     while (ORVO_LOADED_COUNT < ORVO_MAX_LOADED) append_fake_record();
     ORVO_LAST_VERSION = 63;  // e.g. the last import
     EXPECT_EQ(bible_load("lsg"), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_load: max loaded versions reached");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOAD_FULL);
     expect_state(64, 63);
     EXPECT_EQ(bible_load("ASV"), 0);
     expect_state(64, 1);
@@ -136,18 +137,18 @@ TEST(Load, FullTableStillReselectsLoadedVersions) {
     expect_state(64, 0);
     // The id checks come before the full-table test.
     EXPECT_EQ(bible_load("nope"), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_load: unknown version");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOAD_UNKNOWN);
     EXPECT_EQ(bible_load(""), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_load: NULL/empty version");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOAD_NULL);
     expect_state(64, 0);
   });
 }
 
 TEST(LoadThread, TablesAreThreadLocal) {
   const int count = ORVO_LOADED_COUNT, current = ORVO_LAST_VERSION;
-  on_thread([] {
+  on_fresh_thread([] {
     ASSERT_EQ(bible_load("kjv"), 0);
-    on_thread([] {
+    on_fresh_thread([] {
       expect_state(0, -1);
       EXPECT_EQ(orvo_current_version(), nullptr);
       ASSERT_EQ(bible_load("lsg"), 0);
@@ -213,23 +214,23 @@ TEST(VerseIndex, EveryTestInOrder) {
       {1, 1, 4, 8},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(orvo_verse_index(&v, c.slot, c.chapter, c.verse), c.want)
+    EXPECT_EQ(orvo_record_verse_index(&v, c.slot, c.chapter, c.verse), c.want)
         << c.slot << " " << c.chapter << ":" << c.verse;
   // A chapter index past chapter_count (per-book counts claiming more than
   // the table holds) is refused rather than read.
   per_book[1] = 2;
-  EXPECT_EQ(orvo_verse_index(&v, 1, 2, 1), -1);
+  EXPECT_EQ(orvo_record_verse_index(&v, 1, 2, 1), -1);
 }
 
 TEST(VerseIndex, FirstAndLastVerseOfALoadedVersion) {
-  on_thread([] {
+  on_fresh_thread([] {
     ASSERT_EQ(bible_load("kjv"), 0);
     const LoadedVersion *v = orvo_current_version();
-    EXPECT_EQ(orvo_verse_index(v, 0, 1, 1), 0);
+    EXPECT_EQ(orvo_record_verse_index(v, 0, 1, 1), 0);
     int last = v->book_count - 1;
     int ch = v->chapters_per_book[last];
     int vs = (int)v->chapter_verse_count[v->chapter_count - 1];
-    EXPECT_EQ(orvo_verse_index(v, last, ch, vs), v->verse_count - 1);
-    EXPECT_EQ(orvo_verse_index(v, last, ch, vs + 1), -1);
+    EXPECT_EQ(orvo_record_verse_index(v, last, ch, vs), v->verse_count - 1);
+    EXPECT_EQ(orvo_record_verse_index(v, last, ch, vs + 1), -1);
   });
 }

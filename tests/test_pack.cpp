@@ -7,8 +7,9 @@
 #include <set>
 #include <string>
 
-#include "orvo_bible_internal.h"
-#include "orvo_bible_pack.h"
+#include "catalogue.h"
+#include "container.h"
+#include "pack.h"
 
 using orvo_pack::PackError;
 using orvo_pack::parse_tsv;

@@ -11,8 +11,14 @@
 #include <string>
 #include <thread>
 
-#include "orvo_bible_internal.h"
-#include "orvo_bible_pack.h"
+#include "catalogue.h"
+#include "container.h"
+#include "context.h"
+#include "decode.h"
+#include "record.h"
+#include "pack.h"
+#include "test_helpers.h"
+#include "messages.h"
 
 namespace {
 
@@ -28,7 +34,7 @@ int decode_like_fuzzer(const std::string &input, LoadedVersion *rec) {
     case 1: blob = orvo_pack::seal(body, ORVO_BIBLE_AES_KEY, iv); break;
     default: blob = orvo_pack::seal(orvo_pack::deflate_raw(body, 1), ORVO_BIBLE_AES_KEY, iv); break;
   }
-  return orvo_bible_decode_blob(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(),
+  return orvo_decode_container(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(),
                                 rec);
 }
 
@@ -52,17 +58,17 @@ const std::string kOffsetPastText(
 TEST(Regressions, DecoderInputsFromFuzzing) {
   const DecodeCase cases[] = {
       {"verse offset past the end of the text", kOffsetPastText, -1,
-       "bible_load: inconsistent tables"},
+       ORVO_MSG_LOAD_INCONSISTENT},
   };
   for (const DecodeCase &c : cases) {
     SCOPED_TRACE(c.name);
     LoadedVersion rec;
     memset(&rec, 0, sizeof rec);
-    orvo_bible_set_error("");
+    orvo_set_error("");
     int r = decode_like_fuzzer(c.input, &rec);
     EXPECT_EQ(r, c.result);
     if (r == 0) {
-      orvo_release_version(&rec);
+      orvo_record_release(&rec);
     } else {
       EXPECT_STREQ(bible_last_error(), c.message);
       EXPECT_EQ(rec.text, nullptr);
@@ -95,20 +101,20 @@ bool record_consistent(const LoadedVersion &v, bool decoded = true) {
 // Returns whether it decoded.
 bool expect_flip_handled(const std::string &blob, size_t bit) {
   static const char *const kMessages[] = {
-      "bible_load: blob too small",    "bible_load: out of memory",
-      "bible_load: decompress failed (corrupt blob)", "bible_load: bad magic",
-      "bible_load: implausible counts", "bible_load: truncated blob",
-      "bible_load: truncated data",     "bible_load: inconsistent tables"};
+      ORVO_MSG_LOAD_TOO_SMALL,    ORVO_MSG_LOAD_OOM,
+      ORVO_MSG_LOAD_CORRUPT, ORVO_MSG_LOAD_BAD_MAGIC,
+      ORVO_MSG_LOAD_BAD_COUNTS, ORVO_MSG_LOAD_TRUNCATED_BLOB,
+      ORVO_MSG_LOAD_TRUNCATED_DATA,     ORVO_MSG_LOAD_INCONSISTENT};
   std::string flipped = blob;
   flipped[bit / 8] = (char)(flipped[bit / 8] ^ (1 << (bit % 8)));
   LoadedVersion rec, before;
   memset(&rec, 0x5A, sizeof rec);
   before = rec;
-  int r = orvo_bible_decode_blob(reinterpret_cast<const unsigned char *>(flipped.data()),
+  int r = orvo_decode_container(reinterpret_cast<const unsigned char *>(flipped.data()),
                                  flipped.size(), &rec);
   if (r == 0) {
     EXPECT_TRUE(record_consistent(rec)) << "bit " << bit;
-    orvo_release_version(&rec);
+    orvo_record_release(&rec);
     return true;
   }
   EXPECT_EQ(r, -1) << "bit " << bit;
@@ -129,11 +135,11 @@ TEST(ContainerBitFlips, EveryBitOfASmallContainer) {
   const std::string blob = orvo_pack::seal(orvo_pack::deflate_raw(orvo_pack::build_payload_raw(t), 6),
                                            ORVO_BIBLE_AES_KEY, iv);
   LoadedVersion rec = {};
-  ASSERT_EQ(orvo_bible_decode_blob(reinterpret_cast<const unsigned char *>(blob.data()),
+  ASSERT_EQ(orvo_decode_container(reinterpret_cast<const unsigned char *>(blob.data()),
                                    blob.size(), &rec),
             0)
       << bible_last_error();
-  orvo_release_version(&rec);
+  orvo_record_release(&rec);
   size_t decoded = 0;
   for (size_t bit = 0; bit < blob.size() * 8; bit++) decoded += expect_flip_handled(blob, bit);
   // Flips inside stored text bytes decode to another text; most flips fail.
@@ -142,9 +148,7 @@ TEST(ContainerBitFlips, EveryBitOfASmallContainer) {
 }
 
 TEST(ContainerBitFlips, SpreadOverABuiltInContainer) {
-  const VersionInfo *row = nullptr;
-  for (int i = 0; i < ORVO_BIBLE_VERSION_COUNT; i++)
-    if (strcmp(ORVO_BIBLE_VERSIONS[i].id, "weymouth") == 0) row = &ORVO_BIBLE_VERSIONS[i];
+  const VersionInfo *row = orvo_catalogue_find("weymouth");
   ASSERT_NE(row, nullptr);
   const std::string blob(reinterpret_cast<const char *>(row->blob), (size_t)row->blob_size);
   // The IV, the first stream bytes (block headers and code tables), then
@@ -156,7 +160,7 @@ TEST(ContainerBitFlips, SpreadOverABuiltInContainer) {
 
 // References longer than the 255 bytes that are read, or cut short.
 TEST(HostileReferences, OversizedAndCutShort) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     ASSERT_EQ(bible_load("kjv"), 0);
     const std::string john_3_1 = bible_text("John", 3, 1);
     const std::string mib(1 << 20, 'A');
@@ -165,15 +169,15 @@ TEST(HostileReferences, OversizedAndCutShort) {
       int result;
       std::string want;  // the text, or the message
     } cases[] = {
-        {mib, -1, "bible_lookup: expected 'Book ch[:v]'"},
-        {"John 3:" + std::string(1 << 20, '9'), 1, "bible_lookup: verse out of range"},
-        {"John " + std::string(300, '3'), 1, "bible_lookup: chapter out of range"},
+        {mib, -1, ORVO_MSG_LOOKUP_SYNTAX},
+        {"John 3:" + std::string(1 << 20, '9'), 1, ORVO_MSG_LOOKUP_NO_VERSE},
+        {"John " + std::string(300, '3'), 1, ORVO_MSG_LOOKUP_NO_CHAPTER},
         {"John 4294967299:1", 0, john_3_1},  // numbers keep their low 32 bits
-        {"John 3:", 1, "bible_lookup: verse out of range"},
-        {"John ", 1, "bible_lookup: chapter out of range"},
-        {" ", -1, "bible_lookup: unknown book"},
-        {":", -1, "bible_lookup: expected 'Book ch[:v]'"},
-        {"John\t3:1", -1, "bible_lookup: expected 'Book ch[:v]'"},
+        {"John 3:", 1, ORVO_MSG_LOOKUP_NO_VERSE},
+        {"John ", 1, ORVO_MSG_LOOKUP_NO_CHAPTER},
+        {" ", -1, ORVO_MSG_LOOKUP_UNKNOWN_BOOK},
+        {":", -1, ORVO_MSG_LOOKUP_SYNTAX},
+        {"John\t3:1", -1, ORVO_MSG_LOOKUP_SYNTAX},
     };
     for (const Case &c : cases) {
       SCOPED_TRACE(c.ref.substr(0, 40));
@@ -183,10 +187,10 @@ TEST(HostileReferences, OversizedAndCutShort) {
     }
     EXPECT_EQ(bible_crossrefs(mib.c_str()), -1);
     EXPECT_STREQ(bible_text(mib.c_str(), 3, 16), "");
-    EXPECT_STREQ(bible_last_error(), "bible_text: unknown book");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_TEXT_UNKNOWN_BOOK);
     EXPECT_EQ(bible_chapter(mib.c_str(), 3), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_chapter: unknown book");
-  }).join();
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_CHAPTER_UNKNOWN_BOOK);
+  });
 }
 
 // Binary files import as whatever lines they hold, or as nothing.
@@ -220,11 +224,11 @@ TEST(HostileImports, BinaryFiles) {
     ASSERT_NE(f, nullptr);
     fwrite(c.bytes.data(), 1, c.bytes.size(), f);
     fclose(f);
-    std::thread([&] {
+    test_helpers::on_fresh_thread([&] {
       int r = bible_import_file(tmpl);
       EXPECT_EQ(r, c.result) << bible_last_error();
       if (r != 0) {
-        EXPECT_STREQ(bible_last_error(), "bible_import_file: no verses found");
+        EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_EMPTY);
         EXPECT_EQ(ORVO_LOADED_COUNT, 0);
         return;
       }
@@ -236,7 +240,7 @@ TEST(HostileImports, BinaryFiles) {
       EXPECT_TRUE(record_consistent(*v, false));
       for (int i = 0; i < v->verse_count; i++)
         EXPECT_LE(v->verse_offsets[i + 1] - v->verse_offsets[i] - 1, 4095u);
-    }).join();
+    });
   }
   unlink(tmpl);
 }

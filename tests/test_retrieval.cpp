@@ -11,13 +11,17 @@
 #include <thread>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "books.h"
+#include "catalogue.h"
+#include "context.h"
+#include "record.h"
 #include "test_helpers.h"
 #include "version_fixture.h"
+#include "messages.h"
 
 namespace {
 
-const std::string kNoVersion = "bible_lookup: no version loaded \xE2\x80\x94 call bible_load first";
+const std::string kNoVersion = ORVO_MSG_LOOKUP_NO_VERSION;
 
 // ---- a hand-built version ----------------------------------------------
 
@@ -69,7 +73,7 @@ struct Fixture {
     memset(&ORVO_LOADED[0], 0, sizeof ORVO_LOADED[0]);
     ORVO_LOADED_COUNT = 0;
     ORVO_LAST_VERSION = -1;
-    orvo_release_version(&v);
+    orvo_record_release(&v);
   }
 };
 
@@ -95,7 +99,7 @@ void mark_buffers() {
 // ---- bible_lookup ----------------------------------------------------------
 
 TEST(Retrieval, LookupChecksInOrderOnFixture) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     Fixture f;
     f.install();
     const std::string cut262 = chapter_text(f.john2).substr(0, 262143);
@@ -114,36 +118,36 @@ TEST(Retrieval, LookupChecksInOrderOnFixture) {
       std::string chapter;  // chapter mode: the chapter buffer ("-" verse mode)
     } cases[] = {
         // step 3: no blank before the chapter
-        {"Genesis", -1, "bible_lookup: expected 'Book ch[:v]'", ""},
-        {"1:1", -1, "bible_lookup: expected 'Book ch[:v]'", ""},
-        {"Genesis1:1", -1, "bible_lookup: expected 'Book ch[:v]'", ""},
-        {"", -1, "bible_lookup: expected 'Book ch[:v]'", ""},
-        {"Genesis:1 1", -1, "bible_lookup: expected 'Book ch[:v]'", ""},
+        {"Genesis", -1, ORVO_MSG_LOOKUP_SYNTAX, ""},
+        {"1:1", -1, ORVO_MSG_LOOKUP_SYNTAX, ""},
+        {"Genesis1:1", -1, ORVO_MSG_LOOKUP_SYNTAX, ""},
+        {"", -1, ORVO_MSG_LOOKUP_SYNTAX, ""},
+        {"Genesis:1 1", -1, ORVO_MSG_LOOKUP_SYNTAX, ""},
         // step 4: the name is resolved before any number is tested
-        {"Psalm 1", -1, "bible_lookup: unknown book", ""},
-        {"Foo 0", -1, "bible_lookup: unknown book", ""},
-        {" Genesis 1:1", -1, "bible_lookup: unknown book", ""},
-        {"Genesis  1:1", -1, "bible_lookup: unknown book", ""},
+        {"Psalm 1", -1, ORVO_MSG_LOOKUP_UNKNOWN_BOOK, ""},
+        {"Foo 0", -1, ORVO_MSG_LOOKUP_UNKNOWN_BOOK, ""},
+        {" Genesis 1:1", -1, ORVO_MSG_LOOKUP_UNKNOWN_BOOK, ""},
+        {"Genesis  1:1", -1, ORVO_MSG_LOOKUP_UNKNOWN_BOOK, ""},
         // step 5
-        {"Tobit 1:1", 1, "bible_lookup: book not in this version", ""},
-        {"Tobit 99", 1, "bible_lookup: book not in this version", ""},
+        {"Tobit 1:1", 1, ORVO_MSG_LOOKUP_NO_BOOK, ""},
+        {"Tobit 99", 1, ORVO_MSG_LOOKUP_NO_BOOK, ""},
         // step 6: also in verse mode, before the verse
-        {"Genesis 0", 1, "bible_lookup: chapter out of range", ""},
-        {"Genesis x", 1, "bible_lookup: chapter out of range", ""},
-        {"Genesis 4", 1, "bible_lookup: chapter out of range", ""},
-        {"Genesis -1", 1, "bible_lookup: chapter out of range", ""},
-        {"Genesis 0:1", 1, "bible_lookup: chapter out of range", ""},
-        {"Genesis 99:1", 1, "bible_lookup: chapter out of range", ""},
-        {"Genesis 4294967296", 1, "bible_lookup: chapter out of range", ""},
+        {"Genesis 0", 1, ORVO_MSG_LOOKUP_NO_CHAPTER, ""},
+        {"Genesis x", 1, ORVO_MSG_LOOKUP_NO_CHAPTER, ""},
+        {"Genesis 4", 1, ORVO_MSG_LOOKUP_NO_CHAPTER, ""},
+        {"Genesis -1", 1, ORVO_MSG_LOOKUP_NO_CHAPTER, ""},
+        {"Genesis 0:1", 1, ORVO_MSG_LOOKUP_NO_CHAPTER, ""},
+        {"Genesis 99:1", 1, ORVO_MSG_LOOKUP_NO_CHAPTER, ""},
+        {"Genesis 4294967296", 1, ORVO_MSG_LOOKUP_NO_CHAPTER, ""},
         // step 7
-        {"Genesis 1:0", 1, "bible_lookup: verse out of range", ""},
-        {"Genesis 1:", 1, "bible_lookup: verse out of range", ""},
-        {"Genesis 1:4", 1, "bible_lookup: verse out of range", ""},
-        {"Genesis 1:-1", 1, "bible_lookup: verse out of range", ""},
-        {"Genesis 2:1", 1, "bible_lookup: verse out of range", ""},
-        {long_verse, 1, "bible_lookup: verse out of range", ""},
+        {"Genesis 1:0", 1, ORVO_MSG_LOOKUP_NO_VERSE, ""},
+        {"Genesis 1:", 1, ORVO_MSG_LOOKUP_NO_VERSE, ""},
+        {"Genesis 1:4", 1, ORVO_MSG_LOOKUP_NO_VERSE, ""},
+        {"Genesis 1:-1", 1, ORVO_MSG_LOOKUP_NO_VERSE, ""},
+        {"Genesis 2:1", 1, ORVO_MSG_LOOKUP_NO_VERSE, ""},
+        {long_verse, 1, ORVO_MSG_LOOKUP_NO_VERSE, ""},
         // step 8: a verse index past the last verse
-        {"Psalms 1:2", 1, "bible_lookup: no text", ""},
+        {"Psalms 1:2", 1, ORVO_MSG_LOOKUP_NO_TEXT, ""},
         // verse mode
         {"Genesis 1:1", 0, "In the beginning.", "-"},
         {"gen 1:3", 0, "And there was light 7", "-"},
@@ -187,11 +191,11 @@ TEST(Retrieval, LookupChecksInOrderOnFixture) {
       else
         EXPECT_TRUE(Same(bible_chapter_text(), c.chapter));
     }
-  }).join();
+  });
 }
 
 TEST(Retrieval, ChapterCutsAreExact) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     Fixture f;
     f.install();
     ASSERT_EQ(bible_chapter("John", 2), 0);
@@ -205,12 +209,12 @@ TEST(Retrieval, ChapterCutsAreExact) {
     EXPECT_EQ(strlen(orvo_text_last()), 65535u);
     EXPECT_STREQ(bible_text("John", 1, 1), orvo_text_last());
     EXPECT_EQ(strlen(bible_text("John", 1, 1)), 65535u);
-  }).join();
+  });
 }
 
 // Chapter texts around the 262,143-byte cut.
 TEST(Retrieval, ChapterCutAtTheBoundary) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     // Lengths of two verses: the chapter text ends one byte short of the
     // cut, at it, one past it, and with the cut inside the second number.
     const size_t sizes[][2] = {{200000, 62138}, {200000, 62139}, {200000, 62140},
@@ -227,43 +231,43 @@ TEST(Retrieval, ChapterCutAtTheBoundary) {
       memset(&ORVO_LOADED[0], 0, sizeof ORVO_LOADED[0]);
       ORVO_LOADED_COUNT = 0;
       ORVO_LAST_VERSION = -1;
-      orvo_release_version(&v);
+      orvo_record_release(&v);
     }
-  }).join();
+  });
 }
 
 TEST(Retrieval, VersionWithoutTextGivesNoTextButNumbers) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     Fixture f;
     f.install();
     ORVO_LOADED[0].text = nullptr;
     mark_buffers();
     EXPECT_EQ(bible_lookup("Genesis 1:1"), 1);
-    EXPECT_STREQ(bible_last_error(), "bible_lookup: no text");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOOKUP_NO_TEXT);
     EXPECT_EQ(bible_text("Genesis", 1, 1), ORVO_EMPTY);
-    EXPECT_STREQ(bible_last_error(), "bible_text: verse not found");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_TEXT_NO_VERSE);
     EXPECT_STREQ(orvo_text_last(), "text before");
     EXPECT_EQ(bible_lookup("Genesis 1"), 0);
     EXPECT_STREQ(orvo_text_last(), "1\n2\n3\n");
     EXPECT_STREQ(bible_chapter_text(), "1\n2\n3\n");
-  }).join();
+  });
 }
 
 TEST(Retrieval, NoVersionLoaded) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     mark_buffers();
     EXPECT_EQ(bible_lookup(nullptr), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_lookup: NULL");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOOKUP_NULL);
     for (const char *ref : {"John 3:16", "", "nonsense"}) {
       EXPECT_EQ(bible_lookup(ref), -1);
       EXPECT_EQ(bible_last_error(), kNoVersion);
     }
     EXPECT_EQ(bible_text("John", 3, 16), ORVO_EMPTY);
-    EXPECT_STREQ(bible_last_error(), "bible_text: no version loaded");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_TEXT_NO_VERSION);
     EXPECT_EQ(bible_text(nullptr, 3, 16), ORVO_EMPTY);
-    EXPECT_STREQ(bible_last_error(), "bible_text: no version loaded");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_TEXT_NO_VERSION);
     EXPECT_EQ(bible_chapter("John", 3), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_chapter: no version loaded");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_CHAPTER_NO_VERSION);
     EXPECT_STREQ(orvo_text_last(), "text before");
     EXPECT_STREQ(bible_chapter_text(), "chapter before");
     // A current index that is out of the filled range is no current version.
@@ -271,20 +275,20 @@ TEST(Retrieval, NoVersionLoaded) {
     EXPECT_EQ(bible_lookup("John 3:16"), -1);
     EXPECT_EQ(bible_last_error(), kNoVersion);
     ORVO_LAST_VERSION = -1;
-  }).join();
+  });
 }
 
 TEST(Retrieval, NullReferenceIsReportedFirst) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     Fixture f;
     f.install();
     EXPECT_EQ(bible_lookup(nullptr), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_lookup: NULL");
-  }).join();
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOOKUP_NULL);
+  });
 }
 
 TEST(Retrieval, TextChecksInOrderOnFixture) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     Fixture f;
     f.install();
     const struct {
@@ -293,16 +297,16 @@ TEST(Retrieval, TextChecksInOrderOnFixture) {
       const char *message;  // null: success
       std::string text;
     } cases[] = {
-        {nullptr, 1, 1, "bible_text: unknown book", ""},
-        {"Foo", 1, 1, "bible_text: unknown book", ""},
-        {"Genesis 1", 1, 1, "bible_text: unknown book", ""},
-        {"Tobit", 1, 1, "bible_text: book not in this version", ""},
-        {"Genesis", 0, 1, "bible_text: verse not found", ""},
-        {"Genesis", 99, 1, "bible_text: verse not found", ""},
-        {"Genesis", 1, 0, "bible_text: verse not found", ""},
-        {"Genesis", 1, 4, "bible_text: verse not found", ""},
-        {"Genesis", 2, 1, "bible_text: verse not found", ""},
-        {"Psalms", 1, 2, "bible_text: verse not found", ""},
+        {nullptr, 1, 1, ORVO_MSG_TEXT_UNKNOWN_BOOK, ""},
+        {"Foo", 1, 1, ORVO_MSG_TEXT_UNKNOWN_BOOK, ""},
+        {"Genesis 1", 1, 1, ORVO_MSG_TEXT_UNKNOWN_BOOK, ""},
+        {"Tobit", 1, 1, ORVO_MSG_TEXT_NO_BOOK, ""},
+        {"Genesis", 0, 1, ORVO_MSG_TEXT_NO_VERSE, ""},
+        {"Genesis", 99, 1, ORVO_MSG_TEXT_NO_VERSE, ""},
+        {"Genesis", 1, 0, ORVO_MSG_TEXT_NO_VERSE, ""},
+        {"Genesis", 1, 4, ORVO_MSG_TEXT_NO_VERSE, ""},
+        {"Genesis", 2, 1, ORVO_MSG_TEXT_NO_VERSE, ""},
+        {"Psalms", 1, 2, ORVO_MSG_TEXT_NO_VERSE, ""},
         {"Genesis", 1, 1, nullptr, "In the beginning."},
         {"gen 1", 1, 3, nullptr, "And there was light 7"},
         {"gen:1", 3, 2, nullptr, "Third two."},
@@ -325,11 +329,11 @@ TEST(Retrieval, TextChecksInOrderOnFixture) {
       }
       EXPECT_STREQ(bible_chapter_text(), "chapter before");
     }
-  }).join();
+  });
 }
 
 TEST(Retrieval, ChapterChecksInOrderOnFixture) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     Fixture f;
     f.install();
     const struct {
@@ -338,13 +342,13 @@ TEST(Retrieval, ChapterChecksInOrderOnFixture) {
       const char *message;  // null: success
       std::string text;
     } cases[] = {
-        {nullptr, 1, "bible_chapter: unknown book", ""},
-        {"Psalm", 1, "bible_chapter: unknown book", ""},
-        {"Tobit", 1, "bible_chapter: book not in this version", ""},
-        {"Genesis", 0, "bible_chapter: chapter out of range", ""},
-        {"Genesis", -5, "bible_chapter: chapter out of range", ""},
-        {"Genesis", 4, "bible_chapter: chapter out of range", ""},
-        {"John", 3, "bible_chapter: chapter out of range", ""},  // slot 2 is never reached
+        {nullptr, 1, ORVO_MSG_CHAPTER_UNKNOWN_BOOK, ""},
+        {"Psalm", 1, ORVO_MSG_CHAPTER_UNKNOWN_BOOK, ""},
+        {"Tobit", 1, ORVO_MSG_CHAPTER_NO_BOOK, ""},
+        {"Genesis", 0, ORVO_MSG_CHAPTER_NO_CHAPTER, ""},
+        {"Genesis", -5, ORVO_MSG_CHAPTER_NO_CHAPTER, ""},
+        {"Genesis", 4, ORVO_MSG_CHAPTER_NO_CHAPTER, ""},
+        {"John", 3, ORVO_MSG_CHAPTER_NO_CHAPTER, ""},  // slot 2 is never reached
         {"Genesis", 1, nullptr, chapter_text(f.gen1)},
         {"gen 2", 2, nullptr, ""},
         {"Genesis", 3, nullptr, "1\nThird one.2\nThird two."},
@@ -365,13 +369,13 @@ TEST(Retrieval, ChapterChecksInOrderOnFixture) {
       EXPECT_EQ(bible_chapter_text(), (const char *)ORVO_CHAPTER_BUF);
       EXPECT_STREQ(orvo_text_last(), "text before");
     }
-  }).join();
+  });
 }
 
 // ---- built-in versions -------------------------------------------------------
 
 TEST(RetrievalBuiltin, KjvReferences) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     ASSERT_EQ(bible_load("kjv"), 0) << bible_last_error();
     ASSERT_EQ(bible_lookup("John 3:16"), 0) << bible_last_error();
     const std::string john316 = orvo_text_last();
@@ -407,22 +411,22 @@ TEST(RetrievalBuiltin, KjvReferences) {
       int rc;
       const char *message;
     } failures[] = {
-        {"Psalm 23", -1, "bible_lookup: unknown book"},
-        {"John", -1, "bible_lookup: expected 'Book ch[:v]'"},
-        {"3:16", -1, "bible_lookup: expected 'Book ch[:v]'"},
-        {"John3:16", -1, "bible_lookup: expected 'Book ch[:v]'"},
-        {"John 0", 1, "bible_lookup: chapter out of range"},
-        {"John x", 1, "bible_lookup: chapter out of range"},
-        {"John 999", 1, "bible_lookup: chapter out of range"},
-        {"Foo 0", -1, "bible_lookup: unknown book"},
-        {"John 3:0", 1, "bible_lookup: verse out of range"},
-        {"John 3:", 1, "bible_lookup: verse out of range"},
-        {"John 3:999", 1, "bible_lookup: verse out of range"},
-        {"John 0:1", 1, "bible_lookup: chapter out of range"},
-        {"John 99:1", 1, "bible_lookup: chapter out of range"},
-        {" John 3:16", -1, "bible_lookup: unknown book"},
-        {"John  3:16", -1, "bible_lookup: unknown book"},
-        {"Foo 1:1", -1, "bible_lookup: unknown book"},
+        {"Psalm 23", -1, ORVO_MSG_LOOKUP_UNKNOWN_BOOK},
+        {"John", -1, ORVO_MSG_LOOKUP_SYNTAX},
+        {"3:16", -1, ORVO_MSG_LOOKUP_SYNTAX},
+        {"John3:16", -1, ORVO_MSG_LOOKUP_SYNTAX},
+        {"John 0", 1, ORVO_MSG_LOOKUP_NO_CHAPTER},
+        {"John x", 1, ORVO_MSG_LOOKUP_NO_CHAPTER},
+        {"John 999", 1, ORVO_MSG_LOOKUP_NO_CHAPTER},
+        {"Foo 0", -1, ORVO_MSG_LOOKUP_UNKNOWN_BOOK},
+        {"John 3:0", 1, ORVO_MSG_LOOKUP_NO_VERSE},
+        {"John 3:", 1, ORVO_MSG_LOOKUP_NO_VERSE},
+        {"John 3:999", 1, ORVO_MSG_LOOKUP_NO_VERSE},
+        {"John 0:1", 1, ORVO_MSG_LOOKUP_NO_CHAPTER},
+        {"John 99:1", 1, ORVO_MSG_LOOKUP_NO_CHAPTER},
+        {" John 3:16", -1, ORVO_MSG_LOOKUP_UNKNOWN_BOOK},
+        {"John  3:16", -1, ORVO_MSG_LOOKUP_UNKNOWN_BOOK},
+        {"Foo 1:1", -1, ORVO_MSG_LOOKUP_UNKNOWN_BOOK},
     };
     ASSERT_EQ(bible_lookup("John 3:16"), 0);
     ASSERT_EQ(bible_lookup("John 3"), 0);
@@ -431,17 +435,17 @@ TEST(RetrievalBuiltin, KjvReferences) {
       EXPECT_STREQ(bible_last_error(), c.message) << c.ref;
     }
     EXPECT_EQ(bible_text("John", 99, 1), ORVO_EMPTY);
-    EXPECT_STREQ(bible_last_error(), "bible_text: verse not found");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_TEXT_NO_VERSE);
     EXPECT_EQ(bible_text(nullptr, 1, 1), ORVO_EMPTY);
-    EXPECT_STREQ(bible_last_error(), "bible_text: unknown book");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_TEXT_UNKNOWN_BOOK);
     // Only successful calls write the buffers.
     EXPECT_TRUE(Same(orvo_text_last(), ch));
     EXPECT_TRUE(Same(bible_chapter_text(), ch));
-  }).join();
+  });
 }
 
 TEST(RetrievalBuiltin, BookMissingFromTheVersion) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     // The first built-in version of 66 books or fewer.
     int row = -1;
     for (int i = 0; i < ORVO_BIBLE_VERSION_COUNT && row < 0; i++)
@@ -449,36 +453,36 @@ TEST(RetrievalBuiltin, BookMissingFromTheVersion) {
     ASSERT_GE(row, 0);
     ASSERT_EQ(bible_load(ORVO_BIBLE_VERSIONS[row].id), 0) << bible_last_error();
     EXPECT_EQ(bible_lookup("Tobit 1:1"), 1);
-    EXPECT_STREQ(bible_last_error(), "bible_lookup: book not in this version");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOOKUP_NO_BOOK);
     EXPECT_EQ(bible_chapter("Tobit", 1), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_chapter: book not in this version");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_CHAPTER_NO_BOOK);
     EXPECT_EQ(bible_text("tob", 1, 1), ORVO_EMPTY);
-    EXPECT_STREQ(bible_last_error(), "bible_text: book not in this version");
-  }).join();
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_TEXT_NO_BOOK);
+  });
 }
 
 TEST(RetrievalBuiltin, FailedLoadKeepsReadingTheCurrentVersion) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     ASSERT_EQ(bible_load("kjv"), 0) << bible_last_error();
     ASSERT_EQ(bible_load("no-such-version"), -1);
     ASSERT_EQ(bible_lookup("Genesis 1:1"), 0);
     EXPECT_STREQ(orvo_text_last(), "In the beginning God created the heaven and the earth.");
-  }).join();
+  });
 }
 
 // A thread that has loaded nothing reads nothing, whatever other threads do.
 TEST(RetrievalThreads, EachThreadReadsItsOwnVersion) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     ASSERT_EQ(bible_load("kjv"), 0) << bible_last_error();
     ASSERT_EQ(bible_lookup("John 3:16"), 0);
     std::string mine = orvo_text_last();
-    std::thread([] {
+    test_helpers::on_fresh_thread([] {
       EXPECT_EQ(bible_lookup("John 3:16"), -1);
       EXPECT_EQ(bible_last_error(), kNoVersion);
       EXPECT_STREQ(orvo_text_last(), "");
-    }).join();
+    });
     EXPECT_EQ(std::string(orvo_text_last()), mine);
-  }).join();
+  });
 }
 
 namespace {
@@ -530,7 +534,7 @@ std::vector<std::string> name_forms(int number) {
 // Every verse of every built-in version reads back as its source line, through
 // bible_lookup with each name form of its book in turn.
 TEST(RetrievalBuiltin, EveryVerseOfEveryVersionByEveryNameForm) {
-  std::thread([] {
+  test_helpers::on_fresh_thread([] {
     std::vector<std::string> forms[ORVO_BOOK_COUNT + 1];
     for (int b = 1; b <= ORVO_BOOK_COUNT; b++) forms[b] = name_forms(b);
     for (int row = 0; row < ORVO_BIBLE_VERSION_COUNT; row++) {
@@ -570,5 +574,5 @@ TEST(RetrievalBuiltin, EveryVerseOfEveryVersionByEveryNameForm) {
       }
       EXPECT_GT(lines, 0u);
     }
-  }).join();
+  });
 }

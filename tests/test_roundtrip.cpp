@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "orvo_bible_internal.h"
-#include "orvo_bible_pack.h"
+#include "catalogue.h"
+#include "context.h"
+#include "record.h"
+#include "pack.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ std::string compare(const char *id) {
         return diff.str();
       }
       for (size_t n = 0; n < verses.size(); n++, verse_idx++) {
-        int idx = orvo_verse_index(v, s, (int)c + 1, (int)n + 1);
+        int idx = orvo_record_verse_index(v, s, (int)c + 1, (int)n + 1);
         const char *text = idx >= 0 && idx < v->verse_count ? v->text + v->verse_offsets[idx] : nullptr;
         if (!verses[n].empty()) lines++;
         if (text && *text) nonempty++;

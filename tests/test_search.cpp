@@ -14,14 +14,20 @@
 #include <thread>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "catalogue.h"
+#include "context.h"
+#include "heap.h"
+#include "record.h"
+#include "search.h"
 #include "version_fixture.h"
-#include "orvo_bible_scan.h"
+#include "scan.h"
 #include "search_reference.h"
+#include "test_helpers.h"
+#include "messages.h"
 
 namespace {
 
-const char kLimit[] = "bible_search: hit limit reached";
+const char kLimit[] = ORVO_MSG_SEARCH_HIT_LIMIT;
 const char kSentinel[] = "message before";
 
 // ---- hand-built versions -------------------------------------------------
@@ -34,28 +40,10 @@ LoadedVersion one_chapter(const std::vector<std::string> &verses, const VersionI
   return build_version({{1, {verses}}}, info);
 }
 
-void add_record(const LoadedVersion &v) {
-  ORVO_LOADED[ORVO_LOADED_COUNT] = v;
-  ORVO_LAST_VERSION = ORVO_LOADED_COUNT++;
-}
+using test_helpers::install_record;
+using test_helpers::on_fresh_thread;
 
-// Runs body on a new thread, which starts with an empty context, and
-// releases everything that thread's table and hit table hold afterwards.
-void on_fresh_thread(const std::function<void()> &body) {
-  std::thread([&] {
-    body();
-    for (int i = 0; i < ORVO_LOADED_COUNT; i++) orvo_release_version(&ORVO_LOADED[i]);
-    ORVO_LOADED_COUNT = 0;
-    ORVO_LAST_VERSION = -1;
-    orvo_release_hits();
-  }).join();
-}
-
-const VersionInfo *row(const char *id) {
-  for (int i = 0; i < ORVO_BIBLE_VERSION_COUNT; i++)
-    if (strcmp(ORVO_BIBLE_VERSIONS[i].id, id) == 0) return &ORVO_BIBLE_VERSIONS[i];
-  return nullptr;
-}
+const VersionInfo *row(const char *id) { return orvo_catalogue_find(id); }
 
 std::string field(int i, const char *name) { return bible_search_field(i, name); }
 
@@ -72,7 +60,7 @@ void expect_same_as_reference(const std::string &query, const char *what) {
   SCOPED_TRACE(std::string(what) + " query \"" + query.substr(0, 60) + "\" (" +
                std::to_string(query.size()) + " bytes)");
   search_reference::Result want = search_reference::search(query.c_str());
-  orvo_bible_set_error(kSentinel);
+  orvo_set_error(kSentinel);
   int rc = bible_search(query.c_str());
   ASSERT_EQ(rc, want.rc);
   EXPECT_STREQ(bible_last_error(), want.error.empty() ? kSentinel : want.error.c_str());
@@ -92,7 +80,7 @@ void expect_same_as_reference(const std::string &query, const char *what) {
 
 TEST(Search, RefusalKeepsHitsAndShortQueryEmptiesThem) {
   on_fresh_thread([] {
-    add_record(one_chapter({"the first", "the second", "no match"}, row("kjv")));
+    install_record(one_chapter({"the first", "the second", "no match"}, row("kjv")));
     ASSERT_EQ(bible_search("THE"), 0);
     ASSERT_EQ(bible_search_count(), 2);
     const char *text1 = bible_search_field(1, "text");
@@ -102,9 +90,9 @@ TEST(Search, RefusalKeepsHitsAndShortQueryEmptiesThem) {
     EXPECT_EQ(bible_load("nosuch"), -1);
 
     for (const char *q : {(const char *)nullptr, ""}) {
-      orvo_bible_set_error(kSentinel);
+      orvo_set_error(kSentinel);
       EXPECT_EQ(bible_search(q), -1);
-      EXPECT_STREQ(bible_last_error(), "bible_search: NULL/empty query");
+      EXPECT_STREQ(bible_last_error(), ORVO_MSG_SEARCH_EMPTY);
       EXPECT_EQ(bible_search_count(), 2);
       EXPECT_EQ(bible_search_field(1, "text"), text1);
       EXPECT_STREQ(text1, "the second");
@@ -112,12 +100,12 @@ TEST(Search, RefusalKeepsHitsAndShortQueryEmptiesThem) {
     }
 
     EXPECT_EQ(bible_search("t"), -1);
-    EXPECT_STREQ(bible_last_error(), "bible_search: query too short");
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_SEARCH_SHORT);
     EXPECT_EQ(bible_search_count(), 0);
 
     // A search that finds nothing also empties the table and writes nothing.
     ASSERT_EQ(bible_search("the"), 0);
-    orvo_bible_set_error(kSentinel);
+    orvo_set_error(kSentinel);
     EXPECT_EQ(bible_search("absent"), 1);
     EXPECT_EQ(bible_search_count(), 0);
     EXPECT_STREQ(bible_last_error(), kSentinel);
@@ -126,7 +114,7 @@ TEST(Search, RefusalKeepsHitsAndShortQueryEmptiesThem) {
 
 TEST(Search, NoVersionLoaded) {
   on_fresh_thread([] {
-    orvo_bible_set_error(kSentinel);
+    orvo_set_error(kSentinel);
     EXPECT_EQ(bible_search("God"), 1);
     EXPECT_EQ(bible_search_count(), 0);
     EXPECT_STREQ(bible_last_error(), kSentinel);
@@ -149,7 +137,7 @@ TEST(Search, FoldsAsciiLettersOnly) {
         pad + "CAF\xC3\x89",         // 7
         pad + "x^y x~y",             // 8: '^' | 0x20 is '~'
     };
-    add_record(one_chapter(verses));
+    install_record(one_chapter(verses));
     const struct {
       const char *query;
       std::vector<std::string> refs;
@@ -182,7 +170,7 @@ TEST(Search, FoldsAsciiLettersOnly) {
 
 TEST(Search, OneHitPerVerseAtItsFirstMatch) {
   on_fresh_thread([] {
-    add_record(one_chapter({
+    install_record(one_chapter({
         "amen amen AMEN",  // three matches, one hit
         "ame",             // shorter than the query
         "say amen",        // the match ends on the verse's last byte
@@ -225,11 +213,11 @@ TEST(Search, ExcerptAroundTheFirstMatch) {
     };
     for (const auto &c : cases) {
       LoadedVersion v = one_chapter({c.verse});
-      add_record(v);
+      install_record(v);
       ASSERT_EQ(bible_search("WXYZ"), 0);
       EXPECT_EQ(field(0, "snippet"), c.snippet) << c.verse;
       EXPECT_EQ(field(0, "text"), c.verse);
-      orvo_release_version(&ORVO_LOADED[--ORVO_LOADED_COUNT]);
+      orvo_record_release(&ORVO_LOADED[--ORVO_LOADED_COUNT]);
     }
     EXPECT_EQ(cases[0].snippet.size(), 70u);
   });
@@ -238,25 +226,25 @@ TEST(Search, ExcerptAroundTheFirstMatch) {
 TEST(Search, ReferencesAndVersionsInTableOrder) {
   on_fresh_thread([] {
     // Record 0 (kjv row): Genesis 1-2, John 1-3, an unknown book number.
-    add_record(build_version({{1, {{"g11 mark", "g12 mark"}, {"g21 mark"}}},
+    install_record(build_version({{1, {{"g11 mark", "g12 mark"}, {"g21 mark"}}},
                               {43, {{"j11"}, {"j21"}, {"j31", "j32 mark"}}},
                               {200, {{"unknown mark"}}}},
                              row("kjv")));
     // Record 1, an imported version (no catalogue row).
-    add_record(build_version({{1, {{"one", "two", "three mark"}}}}));
+    install_record(build_version({{1, {{"one", "two", "three mark"}}}}));
     // Record 2 (lsg row) with inconsistent tables: its chapter 2 lies past
     // the chapters of its slots, and its last verse lies in no chapter.
     LoadedVersion odd = build_version({{19, {{"p11 mark"}}}, {20, {{"q11"}, {"q21 mark", "q22 mark"}}}}, row("lsg"));
     odd.chapters_per_book[1] = 1;       // slots cover chapters 0 and 1 only
     odd.chapter_verse_count[2] = 1;     // verse 3 ("q22") is in no chapter
-    add_record(odd);
+    install_record(odd);
     // Record 3 (cuv row) with overlapping chapters: the first one that holds
     // a verse wins.
     LoadedVersion overlap = build_version({{1, {{"r1 mark"}, {"r2 mark", "r3 mark"}}}}, row("cuv"));
     overlap.chapter_verse_count[0] = 2;  // chapter 1: verses 0 and 1
     overlap.chapter_first_verse[1] = 0;  // chapter 2: verses 0 to 2
     overlap.chapter_verse_count[1] = 3;
-    add_record(overlap);
+    install_record(overlap);
 
     ASSERT_EQ(bible_search("Mark"), 0);
     std::vector<std::string> got;
@@ -295,7 +283,7 @@ TEST(Search, LongQueryIsCutTo255Bytes) {
   on_fresh_thread([] {
     std::string verse;
     for (int i = 0; i < 400; i++) verse += (char)('a' + (i * 7) % 26);
-    add_record(one_chapter({verse}));
+    install_record(one_chapter({verse}));
     std::string q = verse.substr(10, 255) + "#####";  // the 300 bytes do not occur
     q += std::string(300 - q.size(), '#');
     ASSERT_EQ(bible_search(q.c_str()), 0);
@@ -309,27 +297,27 @@ TEST(Search, HitLimit) {
   on_fresh_thread([] {
     for (int extra : {0, 1}) {
       SCOPED_TRACE(extra);
-      add_record(one_chapter(std::vector<std::string>((size_t)(4096 + extra), "a needle here")));
-      orvo_bible_set_error(kSentinel);
+      install_record(one_chapter(std::vector<std::string>((size_t)(4096 + extra), "a needle here")));
+      orvo_set_error(kSentinel);
       EXPECT_EQ(bible_search("needle"), 0);
       EXPECT_EQ(bible_search_count(), 4096);
       EXPECT_STREQ(bible_last_error(), extra ? kLimit : kSentinel);
       EXPECT_EQ(field(4095, "ref"), "Genesis 1:4096");
       // A second record is never reached once the limit is hit.
-      add_record(one_chapter({"needle"}));
-      orvo_bible_set_error(kSentinel);
+      install_record(one_chapter({"needle"}));
+      orvo_set_error(kSentinel);
       EXPECT_EQ(bible_search("needle"), 0);
       EXPECT_STREQ(bible_last_error(), kLimit);
       EXPECT_EQ(field(4095, "ref"), "Genesis 1:4096");
       EXPECT_EQ(field(4095, "version"), "user");
-      while (ORVO_LOADED_COUNT > 0) orvo_release_version(&ORVO_LOADED[--ORVO_LOADED_COUNT]);
+      while (ORVO_LOADED_COUNT > 0) orvo_record_release(&ORVO_LOADED[--ORVO_LOADED_COUNT]);
     }
   });
 }
 
 TEST(Search, FieldAccess) {
   on_fresh_thread([] {
-    add_record(one_chapter({"In the beginning"}, row("kjv")));
+    install_record(one_chapter({"In the beginning"}, row("kjv")));
     ASSERT_EQ(bible_search("beginning"), 0);
     const struct {
       int index;
@@ -342,15 +330,15 @@ TEST(Search, FieldAccess) {
         {0, "text", "In the beginning", nullptr},
         {0, "snippet", "In the beginning", nullptr},
         {0, nullptr, "", nullptr},
-        {0, "Ref", "", "bible_search_field: unknown field (want ref|version|text|snippet)"},
-        {0, "", "", "bible_search_field: unknown field (want ref|version|text|snippet)"},
-        {0, "ref ", "", "bible_search_field: unknown field (want ref|version|text|snippet)"},
-        {1, "ref", "", "bible_search_field: index out of range"},
-        {-1, "ref", "", "bible_search_field: index out of range"},
-        {1, nullptr, "", "bible_search_field: index out of range"},
+        {0, "Ref", "", ORVO_MSG_FIELD_UNKNOWN},
+        {0, "", "", ORVO_MSG_FIELD_UNKNOWN},
+        {0, "ref ", "", ORVO_MSG_FIELD_UNKNOWN},
+        {1, "ref", "", ORVO_MSG_FIELD_INDEX},
+        {-1, "ref", "", ORVO_MSG_FIELD_INDEX},
+        {1, nullptr, "", ORVO_MSG_FIELD_INDEX},
     };
     for (const auto &c : cases) {
-      orvo_bible_set_error(kSentinel);
+      orvo_set_error(kSentinel);
       const char *r = bible_search_field(c.index, c.name);
       ASSERT_NE(r, nullptr);
       EXPECT_STREQ(r, c.result) << c.index << " " << (c.name ? c.name : "(null)");
@@ -361,7 +349,7 @@ TEST(Search, FieldAccess) {
 
 TEST(Search, AllocationFailureLeavesFieldsEmpty) {
   on_fresh_thread([] {
-    add_record(one_chapter({"alpha beta", "beta gamma"}, row("kjv")));
+    install_record(one_chapter({"alpha beta", "beta gamma"}, row("kjv")));
     // Allocations per hit: text, snippet, version.
     const struct {
       long after;
@@ -374,7 +362,7 @@ TEST(Search, AllocationFailureLeavesFieldsEmpty) {
     };
     for (const auto &c : cases) {
       SCOPED_TRACE(c.after);
-      orvo_bible_set_error(kSentinel);
+      orvo_set_error(kSentinel);
       orvo_alloc_fail_after(c.after);
       int rc = bible_search("beta");
       orvo_alloc_fail_after(-1);
@@ -470,7 +458,7 @@ TEST(SearchScan, PathsAgreeOnABuiltInBlock) {
 TEST(SearchThread, HitsBelongToTheirThread) {
   auto worker = [](const char *word, const char *other) {
     on_fresh_thread([&] {
-      add_record(one_chapter({std::string("one ") + word, "two", std::string("three ") + word}));
+      install_record(one_chapter({std::string("one ") + word, "two", std::string("three ") + word}));
       for (int i = 0; i < 200; i++) {
         ASSERT_EQ(bible_search(word), 0);
         ASSERT_EQ(bible_search_count(), 2);
@@ -551,7 +539,7 @@ TEST(Search, SameHitsAsPlainSearchOnBuiltInVersions) {
   on_fresh_thread([] {
     for (const char *id : {"kjv", "lsg", "cuv", "synodal"}) ASSERT_EQ(bible_load(id), 0) << bible_last_error();
     // And a hand-made record with the awkward bytes and short verses.
-    add_record(one_chapter({"[Light]", "@home `home`", "ab", "A", "THE END", "caf\xC3\xA9 CAF\xC3\x89",
+    install_record(one_chapter({"[Light]", "@home `home`", "ab", "A", "THE END", "caf\xC3\xA9 CAF\xC3\x89",
                             std::string(300, 'e') + "nd"}));
     std::mt19937 rng(2024);
     for (const auto &q : make_queries(rng)) {

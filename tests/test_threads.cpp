@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "context.h"
+#include "test_helpers.h"
+#include "messages.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define ORVO_TSAN 1
@@ -104,9 +106,7 @@ struct Answer {
   std::string text;  // the result, or the message after a failure
 };
 
-struct Hit {
-  std::string ref, version, text, snippet;
-};
+using test_helpers::Hit;
 
 // Every answer that depends on the current version, and the hits that the
 // version gives alone for each query.
@@ -114,14 +114,6 @@ struct VersionAnswers {
   std::vector<Answer> lookups, texts, chapters;
   std::vector<std::vector<Hit>> hits;
 };
-
-std::vector<Hit> read_hits() {
-  std::vector<Hit> hits;
-  for (int i = 0; i < bible_search_count(); i++)
-    hits.push_back({bible_search_field(i, "ref"), bible_search_field(i, "version"),
-                    bible_search_field(i, "text"), bible_search_field(i, "snippet")});
-  return hits;
-}
 
 Answer lookup_answer(const char *ref) {
   int r = bible_lookup(ref);
@@ -142,7 +134,7 @@ Answer chapter_answer(const ChapterCase &c) {
 // key: a built-in id, "import:<n>", or "" for no version at all.
 VersionAnswers compute_answers(const std::string &key) {
   VersionAnswers a;
-  std::thread([&] {
+  test_helpers::on_fresh_thread([&] {
     if (key.rfind("import:", 0) == 0) {
       EXPECT_EQ(bible_import_file(import_paths()[std::stoi(key.substr(7))].c_str()), 0) << key;
     } else if (!key.empty()) {
@@ -153,9 +145,9 @@ VersionAnswers compute_answers(const std::string &key) {
     for (const ChapterCase &c : kChapters) a.chapters.push_back(chapter_answer(c));
     for (const char *q : kQueries) {
       bible_search(q);
-      a.hits.push_back(read_hits());
+      a.hits.push_back(test_helpers::copy_hits());
     }
-  }).join();
+  });
   return a;
 }
 
@@ -176,13 +168,13 @@ const World &world() {
       std::string key = "import:" + std::to_string(i);
       w.versions[key] = compute_answers(key);
     }
-    std::thread([&] {
+    test_helpers::on_fresh_thread([&] {
       for (const char *ref : kXrefs) {
         int r = bible_crossrefs(ref);
         w.xrefs.push_back({r, r == 0 ? orvo_crossrefs_json() : bible_last_error()});
       }
       w.listing = bible_versions_json();
-    }).join();
+    });
     return w;
   }();
   return w;
@@ -276,7 +268,7 @@ struct Worker {
           }
           int r = bible_search(kQueries[q]);
           check(r == (want.empty() ? 1 : 0), std::string("search status ") + kQueries[q]);
-          last_hits = read_hits();
+          last_hits = test_helpers::copy_hits();
           check(last_hits.size() == want.size(), std::string("hit count ") + kQueries[q]);
           for (size_t i = 0; i < last_hits.size() && i < want.size(); i++) {
             const Hit &g = last_hits[i], &e = want[i];
@@ -296,7 +288,7 @@ struct Worker {
                   "hit kept");
           }
           check(std::string(bible_search_field(n, "ref")).empty() &&
-                    std::string(bible_last_error()) == "bible_search_field: index out of range",
+                    std::string(bible_last_error()) == ORVO_MSG_FIELD_INDEX,
                 "field out of range");
           break;
         }
@@ -312,7 +304,7 @@ struct Worker {
           break;
         default: {  // failures leave the current version alone
           check(bible_load("no-such-version") == -1 &&
-                    std::string(bible_last_error()) == "bible_load: unknown version",
+                    std::string(bible_last_error()) == ORVO_MSG_LOAD_UNKNOWN,
                 "unknown version");
           check(bible_import_file("/nonexistent/orvo/file") == -1, "missing file");
           check(ORVO_LAST_VERSION == current_index && ORVO_LOADED_COUNT == (int)table.size(),

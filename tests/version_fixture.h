@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "catalogue.h"
+#include "heap.h"
+#include "record.h"
 
 namespace version_fixture {
 

@@ -11,11 +11,10 @@
 #include <yyjson.h>
 
 #include "commands.h"
+#include "messages.h"
 #include "orvo_bible.h"
 
 namespace {
-
-const int kHitLimit = 4096;
 
 // The ids of the built-in catalogue, in its order.
 std::vector<std::string> builtin_ids() {
@@ -75,11 +74,12 @@ int search(const SearchOptions &o) {
   }
   if (!o.imports.empty() && import_files(o.imports) != EXIT_FOUND) return EXIT_BAD_INPUT;
   int rc = bible_search(query.c_str());
-  // The error buffer is only meaningful right after the call, and the limit
-  // message is only written when the table is full.
+  // A full table is cut only when the search says so: the error buffer is
+  // only meaningful right after the call, and the limit message is only
+  // written when a match beyond the table was found.
   const int count = bible_search_count();
-  const bool cut = rc == 0 && count == kHitLimit &&
-                   std::strcmp(bible_last_error(), "bible_search: hit limit reached") == 0;
+  const bool cut = rc == 0 && count == ORVO_BIBLE_MAX_HITS &&
+                   std::strcmp(bible_last_error(), ORVO_MSG_SEARCH_HIT_LIMIT) == 0;
   if (rc < 0) {
     print_library_error();
     return EXIT_BAD_INPUT;
@@ -93,7 +93,7 @@ int search(const SearchOptions &o) {
                 bible_search_field(i, o.whole_text ? "text" : "snippet"));
   std::printf("%d hit%s\n", count, count == 1 ? "" : "s");
   if (cut)
-    std::printf("(the search stopped at the limit of %d hits; more verses match)\n", kHitLimit);
+    std::printf("(the search stopped at the limit of %d hits; more verses match)\n", ORVO_BIBLE_MAX_HITS);
   return rc == 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
 }
 

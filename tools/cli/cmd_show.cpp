@@ -1,5 +1,4 @@
 // orvo-bible show VERSION REF: a verse, or a chapter with numbered verses.
-// orvo-bible xref REF: the related references of a verse, one a line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +10,6 @@
 #include "orvo_bible.h"
 
 namespace {
-
-int status_of(int library_result) {
-  if (library_result == 0) return EXIT_FOUND;
-  print_library_error();
-  return library_result > 0 ? EXIT_NOT_FOUND : EXIT_BAD_INPUT;
-}
 
 // A reference is read as the library reads it: the first 255 bytes, verse
 // mode when they hold a colon, the chapter after the last blank.
@@ -74,29 +67,6 @@ int show(const std::string &version, const std::string &ref, bool json) {
   return EXIT_FOUND;
 }
 
-int xref(const std::string &ref, bool json) {
-  int rc = bible_crossrefs(ref.c_str());
-  if (rc == 1) {
-    std::fprintf(stderr, "orvo-bible: no cross-references for \"%s\"\n", ref.c_str());
-    return EXIT_NOT_FOUND;
-  }
-  if (rc != 0) return status_of(rc);
-  const char *list = orvo_crossrefs_json();
-  if (json) {
-    std::printf("%s\n", list);  // the library's JSON array, as it is
-    return EXIT_FOUND;
-  }
-  yyjson_doc *doc = yyjson_read(list, std::strlen(list), 0);
-  yyjson_val *root = yyjson_doc_get_root(doc);
-  size_t idx, max;
-  yyjson_val *item;
-  yyjson_arr_foreach(root, idx, max, item) {
-    if (yyjson_is_str(item)) std::printf("%s\n", yyjson_get_str(item));
-  }
-  yyjson_doc_free(doc);
-  return EXIT_FOUND;
-}
-
 }  // namespace
 
 int print_reference(const std::string &ref) {
@@ -109,18 +79,13 @@ int print_reference(const std::string &ref) {
   return EXIT_FOUND;
 }
 
-void add_show_commands(CLI::App &app, int &status) {
-  static std::string version, ref, xref_ref;
-  static bool show_json = false, xref_json = false;
+void add_show_command(CLI::App &app, int &status) {
+  static std::string version, ref;
+  static bool show_json = false;
 
   auto *show_cmd = app.add_subcommand("show", "Print a verse (\"John 3:16\") or a chapter (\"Ps 23\")");
   show_cmd->add_option("VERSION", version, "Built-in version id, e.g. kjv")->required();
   show_cmd->add_option("REF", ref, "Reference \"Book ch[:v]\"")->required();
   show_cmd->add_flag("--json", show_json, "Print the result as one JSON object");
   show_cmd->callback([&status] { status = show(version, ref, show_json); });
-
-  auto *xref_cmd = app.add_subcommand("xref", "Print the cross-references of a verse");
-  xref_cmd->add_option("REF", xref_ref, "Reference \"Book ch:v\"")->required();
-  xref_cmd->add_flag("--json", xref_json, "Print the library's JSON array as it is");
-  xref_cmd->callback([&status] { status = xref(xref_ref, xref_json); });
 }

@@ -11,7 +11,8 @@
 enum { EXIT_FOUND = 0, EXIT_NOT_FOUND = 1, EXIT_BAD_INPUT = 2 };
 
 void add_versions_command(CLI::App &app, int &status);
-void add_show_commands(CLI::App &app, int &status);   // show, xref
+void add_show_command(CLI::App &app, int &status);
+void add_xref_command(CLI::App &app, int &status);
 void add_search_command(CLI::App &app, int &status);
 void add_import_command(CLI::App &app, int &status);
 
@@ -21,6 +22,10 @@ int print_reference(const std::string &ref);
 
 // Prints the library's last error on standard error.
 void print_library_error();
+
+// The exit status of a library result (0, 1 or -1); prints the library's
+// error for a non-zero one.
+int status_of(int library_result);
 
 // Imports each file in order as a user version of this thread (cmd_import.cpp).
 // EXIT_FOUND when all were imported; otherwise prints the file and the

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "orvo_bible_internal.h"
-#include "orvo_bible_pack.h"
+#include "container.h"
+#include "pack.h"
 
 namespace {
 

@@ -2,8 +2,10 @@
 // once, the output buffer grown until it holds the result. Bytes after the
 // final block are not read.
 #include <libdeflate.h>
+#include <stdint.h>
 
-#include "orvo_bible_internal.h"
+#include "decode.h"
+#include "heap.h"
 
 namespace {
 

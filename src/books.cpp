@@ -4,10 +4,11 @@
 // A name typed by a user resolves to a catalogue row in two passes: the
 // whole name against the canonical names, then a short form at the start of
 // the name that ends at the name's end, a blank or a colon.
-#include <stdlib.h>
+#include "books.h"
+
 #include <string.h>
 
-#include "orvo_bible_internal.h"
+#include "ascii.h"
 
 extern "C" const BookInfo ORVO_BOOKS[ORVO_BOOK_COUNT] = {
     {1, "Genesis"},
@@ -183,39 +184,15 @@ extern "C" const BookAbbrev AB[ORVO_ABBREV_COUNT] = {
 
 namespace {
 
-// ASCII case folding only: A-Z to a-z, every other byte unchanged, so the
-// result never depends on the locale.
-inline unsigned char fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
-}
-
-// Whole strings equal, ASCII letter case ignored.
-bool equal_nocase(const char *a, const char *b) {
-  const unsigned char *x = (const unsigned char *)a;
-  const unsigned char *y = (const unsigned char *)b;
-  for (;; x++, y++) {
-    if (fold(*x) != fold(*y)) return false;
-    if (*x == 0) return true;
-  }
-}
-
-// The first n bytes of s equal prefix (of length n), ASCII case ignored.
-// s is known to hold at least n bytes.
-bool prefix_nocase(const char *s, const char *prefix, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (fold((unsigned char)s[i]) != fold((unsigned char)prefix[i])) return false;
-  return true;
-}
-
 int find_full_name(const char *name) {
   for (int i = 0; i < ORVO_BOOK_COUNT; i++)
-    if (equal_nocase(name, ORVO_BOOKS[i].name)) return i;
+    if (orvo_ascii_equal(name, ORVO_BOOKS[i].name)) return i;
   return -1;
 }
 
 }  // namespace
 
-extern "C" int orvo_bible_find_book(const char *name) {
+extern "C" int orvo_find_book(const char *name) {
   if (!name) return -1;
   int row = find_full_name(name);
   if (row >= 0) return row;
@@ -224,7 +201,7 @@ extern "C" int orvo_bible_find_book(const char *name) {
   for (int i = 0; i < ORVO_ABBREV_COUNT; i++) {
     const char *ab = AB[i].abbrev;
     size_t n = strlen(ab);
-    if (len < n || !prefix_nocase(name, ab, n)) continue;
+    if (len < n || !orvo_ascii_prefix(name, ab, n)) continue;
     if (len != n && name[n] != ' ' && name[n] != ':') continue;
     row = find_full_name(AB[i].full_name);
     if (row >= 0) return row;
@@ -236,40 +213,4 @@ extern "C" const char *orvo_book_name(int number) {
   for (int i = 0; i < ORVO_BOOK_COUNT; i++)
     if (ORVO_BOOKS[i].number == number) return ORVO_BOOKS[i].name;
   return "?";
-}
-
-extern "C" int orvo_book_slot(const LoadedVersion *v, int number) {
-  if (!v || !v->book_numbers) return -1;
-  for (int s = 0; s < v->book_count; s++)
-    if (v->book_numbers[s] == number) return s;
-  return -1;
-}
-
-// ---- references ------------------------------------------------------------
-
-// A number as strtol reads it in base 10, narrowed to its low 32 bits.
-static int32_t read_number(const char *s) {
-  long value = strtol(s, nullptr, 10);
-  return (int32_t)(uint32_t)(unsigned long)value;
-}
-
-extern "C" int orvo_parse_reference(const char *ref, char *work, size_t size, OrvoRef *out) {
-  size_t n = strnlen(ref, size - 1);
-  memcpy(work, ref, n);
-  work[n] = '\0';
-
-  out->verse = 0;
-  out->has_verse = 0;
-  char *colon = strchr(work, ':');
-  if (colon) {
-    *colon = '\0';
-    out->verse = read_number(colon + 1);
-    out->has_verse = 1;
-  }
-  char *blank = strrchr(work, ' ');
-  if (!blank) return -1;
-  out->chapter = read_number(blank + 1);
-  *blank = '\0';
-  out->book = work;
-  return 0;
 }

@@ -1,10 +1,14 @@
 // Cross-reference table and lookup: related references for 27 well-known
 // verses, each list the text of a JSON array of reference strings.
+#include "crossrefs.h"
+
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
-#include "orvo_bible_internal.h"
+#include "books.h"
+#include "context.h"
+#include "messages.h"
+#include "reference.h"
 
 // Keys are canonical references ("%s %d:%d" with the catalogue's book name).
 // Lists are returned as they are; a reference that occurs twice in a list is
@@ -77,19 +81,19 @@ enum { WORK_SIZE = ORVO_REF_SIZE, KEY_SIZE = 160 };
 
 extern "C" int bible_crossrefs(const char *ref) {
   if (!ref) {
-    orvo_bible_set_error("bible_crossrefs: NULL");
+    orvo_set_error(ORVO_MSG_XREF_NULL);
     return -1;
   }
   char work[WORK_SIZE];
   OrvoRef r;
   // Without a blank there is neither a chapter nor a book name to read.
   if (orvo_parse_reference(ref, work, sizeof work, &r) != 0) {
-    orvo_bible_set_error("bible_crossrefs: expected 'Book ch:v'");
+    orvo_set_error(ORVO_MSG_XREF_SYNTAX);
     return -1;
   }
-  int row = orvo_bible_find_book(r.book);
+  int row = orvo_find_book(r.book);
   if (row < 0) {
-    orvo_bible_set_error("bible_crossrefs: unknown book");
+    orvo_set_error(ORVO_MSG_XREF_UNKNOWN_BOOK);
     return -1;
   }
   char key[KEY_SIZE];

@@ -3,10 +3,15 @@
 // Results go straight into the thread's fixed buffers; nothing is allocated.
 // Every check runs before a buffer is touched, so a failing call leaves the
 // text and chapter buffers exactly as they were.
-#include <stdlib.h>
+#include "retrieval.h"
+
 #include <string.h>
 
-#include "orvo_bible_internal.h"
+#include "books.h"
+#include "context.h"
+#include "messages.h"
+#include "record.h"
+#include "reference.h"
 
 namespace {
 
@@ -14,29 +19,6 @@ enum {
   TEXT_MAX = ORVO_TEXT_BUF_SIZE - 1,       // 65,535 bytes and a NUL
   CHAPTER_MAX = ORVO_CHAPTER_BUF_SIZE - 1  // 262,143 bytes and a NUL
 };
-
-// Chapter index of chapter (1-based) of slot: the chapters of all earlier
-// slots, then chapter - 1.
-long chapter_index(const LoadedVersion *v, int slot, int chapter) {
-  long sum = 0;
-  for (int s = 0; s < slot; s++) sum += v->chapters_per_book[s];
-  return sum + chapter - 1;
-}
-
-// The text of verse index i and its length, or null when the index is out
-// of the version's range or the version has no text. The text is the
-// NUL-terminated string at its offset; it never runs past the text block.
-const char *verse_text(const LoadedVersion *v, long i, size_t *len) {
-  if (i < 0 || i >= v->verse_count || !v->text || !v->verse_offsets) return nullptr;
-  uint32_t start = v->verse_offsets[i];
-  uint32_t total = v->verse_offsets[v->verse_count];
-  if (start >= total) {
-    *len = 0;
-    return ORVO_EMPTY;
-  }
-  *len = strnlen(v->text + start, total - start);
-  return v->text + start;
-}
 
 // Copies len bytes of a verse or chapter into the text buffer, cut to 65,535
 // bytes, and terminates it.
@@ -66,7 +48,7 @@ size_t put_decimal(char *out, uint32_t n) {
 // multi-byte character.
 extern "C" size_t orvo_format_chapter(const LoadedVersion *v, int slot, int chapter) {
   char *out = ORVO_CHAPTER_BUF;
-  long c = chapter_index(v, slot, chapter);
+  long c = orvo_record_chapter_index(v, slot, chapter);
   // The per-book chapter counts add up to chapter_count in every record the
   // library builds; an index beyond the table reads as a chapter without
   // verses rather than outside the arrays.
@@ -88,7 +70,7 @@ extern "C" size_t orvo_format_chapter(const LoadedVersion *v, int slot, int chap
     if (w >= CHAPTER_MAX) break;
 
     size_t tlen = 0;
-    const char *t = verse_text(v, (long)first + k, &tlen);
+    const char *t = orvo_record_verse_text(v, (long)first + k, &tlen);
     if (!t) continue;
     room = CHAPTER_MAX - w;
     n = tlen < room ? tlen : room;
@@ -101,49 +83,49 @@ extern "C" size_t orvo_format_chapter(const LoadedVersion *v, int slot, int chap
 
 extern "C" int bible_lookup(const char *ref) {
   if (!ref) {
-    orvo_bible_set_error("bible_lookup: NULL");
+    orvo_set_error(ORVO_MSG_LOOKUP_NULL);
     return -1;
   }
   const LoadedVersion *v = orvo_current_version();
   if (!v) {
-    orvo_bible_set_error("bible_lookup: no version loaded \xE2\x80\x94 call bible_load first");
+    orvo_set_error(ORVO_MSG_LOOKUP_NO_VERSION);
     return -1;
   }
 
   char copy[ORVO_QBUF_SIZE];
   OrvoRef r;
   if (orvo_parse_reference(ref, copy, sizeof copy, &r) != 0) {
-    orvo_bible_set_error("bible_lookup: expected 'Book ch[:v]'");
+    orvo_set_error(ORVO_MSG_LOOKUP_SYNTAX);
     return -1;
   }
   const bool verse_mode = r.has_verse;
   const int32_t chapter = r.chapter, verse = r.verse;
 
-  int row = orvo_bible_find_book(r.book);
+  int row = orvo_find_book(r.book);
   if (row < 0) {
-    orvo_bible_set_error("bible_lookup: unknown book");
+    orvo_set_error(ORVO_MSG_LOOKUP_UNKNOWN_BOOK);
     return -1;
   }
-  int slot = orvo_book_slot(v, ORVO_BOOKS[row].number);
+  int slot = orvo_record_book_slot(v, ORVO_BOOKS[row].number);
   if (slot < 0) {
-    orvo_bible_set_error("bible_lookup: book not in this version");
+    orvo_set_error(ORVO_MSG_LOOKUP_NO_BOOK);
     return 1;
   }
   if (chapter < 1 || chapter > v->chapters_per_book[slot]) {
-    orvo_bible_set_error("bible_lookup: chapter out of range");
+    orvo_set_error(ORVO_MSG_LOOKUP_NO_CHAPTER);
     return 1;
   }
 
   if (verse_mode) {
-    int index = orvo_verse_index(v, slot, chapter, verse);
+    int index = orvo_record_verse_index(v, slot, chapter, verse);
     if (index < 0) {
-      orvo_bible_set_error("bible_lookup: verse out of range");
+      orvo_set_error(ORVO_MSG_LOOKUP_NO_VERSE);
       return 1;
     }
     size_t len = 0;
-    const char *t = verse_text(v, index, &len);
+    const char *t = orvo_record_verse_text(v, index, &len);
     if (!t) {
-      orvo_bible_set_error("bible_lookup: no text");
+      orvo_set_error(ORVO_MSG_LOOKUP_NO_TEXT);
       return 1;
     }
     put_text(t, len);
@@ -160,24 +142,24 @@ extern "C" int bible_lookup(const char *ref) {
 extern "C" const char *bible_text(const char *book, int chapter, int verse) {
   const LoadedVersion *v = orvo_current_version();
   if (!v) {
-    orvo_bible_set_error("bible_text: no version loaded");
+    orvo_set_error(ORVO_MSG_TEXT_NO_VERSION);
     return ORVO_EMPTY;
   }
-  int row = orvo_bible_find_book(book);
+  int row = orvo_find_book(book);
   if (row < 0) {
-    orvo_bible_set_error("bible_text: unknown book");
+    orvo_set_error(ORVO_MSG_TEXT_UNKNOWN_BOOK);
     return ORVO_EMPTY;
   }
-  int slot = orvo_book_slot(v, ORVO_BOOKS[row].number);
+  int slot = orvo_record_book_slot(v, ORVO_BOOKS[row].number);
   if (slot < 0) {
-    orvo_bible_set_error("bible_text: book not in this version");
+    orvo_set_error(ORVO_MSG_TEXT_NO_BOOK);
     return ORVO_EMPTY;
   }
-  int index = orvo_verse_index(v, slot, chapter, verse);
+  int index = orvo_record_verse_index(v, slot, chapter, verse);
   size_t len = 0;
-  const char *t = index < 0 ? nullptr : verse_text(v, index, &len);
+  const char *t = index < 0 ? nullptr : orvo_record_verse_text(v, index, &len);
   if (!t) {
-    orvo_bible_set_error("bible_text: verse not found");
+    orvo_set_error(ORVO_MSG_TEXT_NO_VERSE);
     return ORVO_EMPTY;
   }
   put_text(t, len);
@@ -187,21 +169,21 @@ extern "C" const char *bible_text(const char *book, int chapter, int verse) {
 extern "C" int bible_chapter(const char *book, int chapter) {
   const LoadedVersion *v = orvo_current_version();
   if (!v) {
-    orvo_bible_set_error("bible_chapter: no version loaded");
+    orvo_set_error(ORVO_MSG_CHAPTER_NO_VERSION);
     return -1;
   }
-  int row = orvo_bible_find_book(book);
+  int row = orvo_find_book(book);
   if (row < 0) {
-    orvo_bible_set_error("bible_chapter: unknown book");
+    orvo_set_error(ORVO_MSG_CHAPTER_UNKNOWN_BOOK);
     return -1;
   }
-  int slot = orvo_book_slot(v, ORVO_BOOKS[row].number);
+  int slot = orvo_record_book_slot(v, ORVO_BOOKS[row].number);
   if (slot < 0) {
-    orvo_bible_set_error("bible_chapter: book not in this version");
+    orvo_set_error(ORVO_MSG_CHAPTER_NO_BOOK);
     return -1;
   }
   if (chapter < 1 || chapter > v->chapters_per_book[slot]) {
-    orvo_bible_set_error("bible_chapter: chapter out of range");
+    orvo_set_error(ORVO_MSG_CHAPTER_NO_CHAPTER);
     return -1;
   }
   orvo_format_chapter(v, slot, chapter);

@@ -1,28 +1,28 @@
-// Decoding of a version container: decipher a heap copy, inflate it, check
-// the "BI01" payload and split it into the counts and six arrays of a
-// record. Every fault has its own message; on any failure nothing stays
-// allocated and the record is left as it was.
+// Decoding of a version container (layout in container.h): decipher a heap
+// copy, inflate it, check the payload and split it into the counts and six
+// arrays of a record. Every fault has its own message; on any failure
+// nothing stays allocated and the record is left as it was.
+#include "decode.h"
+
 #include <string.h>
 
-#include "orvo_bible_internal.h"
+#include "cipher.h"
+#include "container.h"
+#include "context.h"
+#include "heap.h"
+#include "messages.h"
 
 namespace {
 
-constexpr size_t kIvSize = 16;
-constexpr size_t kMinBlob = 34;
-constexpr size_t kHeaderSize = 14;
-constexpr uint32_t kMaxBooks = 82;
-constexpr uint32_t kMaxVerses = 200000;
-constexpr uint32_t kMaxChapters = 200000;
-
-inline uint16_t rd16(const unsigned char *p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-
-inline uint32_t rd32(const unsigned char *p) {
-  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
+constexpr size_t kIvSize = ORVO_CONTAINER_IV_SIZE;
+constexpr size_t kMinBlob = ORVO_CONTAINER_MIN_SIZE;
+constexpr size_t kHeaderSize = ORVO_PAYLOAD_HEADER_SIZE;
+constexpr uint32_t kMaxBooks = ORVO_CONTAINER_MAX_BOOKS;
+constexpr uint32_t kMaxVerses = ORVO_CONTAINER_MAX_VERSES;
+constexpr uint32_t kMaxChapters = ORVO_CONTAINER_MAX_CHAPTERS;
 
 int fail(const char *msg) {
-  orvo_bible_set_error(msg);
+  orvo_set_error(msg);
   return -1;
 }
 
@@ -48,14 +48,14 @@ bool tables_consistent(const LoadedVersion &v) {
 
 }  // namespace
 
-extern "C" int orvo_bible_decode_blob(const unsigned char *blob, size_t length,
-                                      LoadedVersion *record) {
+extern "C" int orvo_decode_container(const unsigned char *blob, size_t length,
+                                     LoadedVersion *record) {
   // 1. size
-  if (!blob || length < kMinBlob) return fail("bible_load: blob too small");
+  if (!blob || length < kMinBlob) return fail(ORVO_MSG_LOAD_TOO_SMALL);
 
   // 2. a copy to decipher in place; the stored blob is read-only
   unsigned char *copy = static_cast<unsigned char *>(orvo_malloc(length));
-  if (!copy) return fail("bible_load: out of memory");
+  if (!copy) return fail(ORVO_MSG_LOAD_OOM);
   memcpy(copy, blob, length);
 
   // 3. decipher behind the IV
@@ -66,33 +66,34 @@ extern "C" int orvo_bible_decode_blob(const unsigned char *blob, size_t length,
   unsigned char *p =
       static_cast<unsigned char *>(orvo_inflate_to_heap(copy + kIvSize, length - kIvSize, &plen));
   orvo_free(copy);
-  if (!p) return fail("bible_load: decompress failed (corrupt blob)");
+  if (!p) return fail(ORVO_MSG_LOAD_CORRUPT);
 
   // 5. magic
-  if (plen < 18 || memcmp(p, "BI01", 4) != 0) {
+  if (plen < ORVO_PAYLOAD_MIN_SIZE ||
+      memcmp(p, ORVO_CONTAINER_MAGIC, ORVO_PAYLOAD_MAGIC_SIZE) != 0) {
     orvo_free(p);
-    return fail("bible_load: bad magic");
+    return fail(ORVO_MSG_LOAD_BAD_MAGIC);
   }
 
   // 6. counts
-  const uint32_t B = rd16(p + 4);
-  const uint32_t V = rd32(p + 6);
-  const uint32_t C = rd32(p + 10);
+  const uint32_t B = orvo_read_le16(p + 4);
+  const uint32_t V = orvo_read_le32(p + 6);
+  const uint32_t C = orvo_read_le32(p + 10);
   if (B == 0 || B > kMaxBooks || V == 0 || V > kMaxVerses || C == 0 || C > kMaxChapters) {
     orvo_free(p);
-    return fail("bible_load: implausible counts");
+    return fail(ORVO_MSG_LOAD_BAD_COUNTS);
   }
 
   // 7. everything up to the end of the verse offset table (bounded counts:
   // the sum cannot overflow)
   const uint64_t books_at = kHeaderSize;
-  const uint64_t chapters_at = books_at + 4ull * B;
-  const uint64_t tlen_at = chapters_at + 8ull * C;
+  const uint64_t chapters_at = books_at + (uint64_t)ORVO_PAYLOAD_BOOK_SIZE * B;
+  const uint64_t tlen_at = chapters_at + (uint64_t)ORVO_PAYLOAD_CHAPTER_SIZE * C;
   const uint64_t offsets_at = tlen_at + 4;
   const uint64_t text_at = offsets_at + 4ull * V;
   if ((uint64_t)plen < text_at) {
     orvo_free(p);
-    return fail("bible_load: truncated blob");
+    return fail(ORVO_MSG_LOAD_TRUNCATED_BLOB);
   }
 
   // 8. the integer arrays
@@ -113,37 +114,39 @@ extern "C" int orvo_bible_decode_blob(const unsigned char *blob, size_t length,
                         : nullptr;
   if (!v.verse_offsets) {
     orvo_free(p);
-    orvo_release_version(&v);
-    return fail("bible_load: out of memory");
+    orvo_record_release(&v);
+    return fail(ORVO_MSG_LOAD_OOM);
   }
 
   // 9. book and chapter tables
   for (uint32_t s = 0; s < B; s++) {
-    v.book_numbers[s] = rd16(p + books_at + 4 * s);
-    v.chapters_per_book[s] = rd16(p + books_at + 4 * s + 2);
+    const unsigned char *row = p + books_at + ORVO_PAYLOAD_BOOK_SIZE * s;
+    v.book_numbers[s] = orvo_read_le16(row);
+    v.chapters_per_book[s] = orvo_read_le16(row + 2);
   }
   for (uint32_t k = 0; k < C; k++) {
-    v.chapter_first_verse[k] = rd32(p + chapters_at + 8 * k);
-    v.chapter_verse_count[k] = rd32(p + chapters_at + 8 * k + 4);
+    const unsigned char *row = p + chapters_at + ORVO_PAYLOAD_CHAPTER_SIZE * k;
+    v.chapter_first_verse[k] = orvo_read_le32(row);
+    v.chapter_verse_count[k] = orvo_read_le32(row + 4);
   }
 
   // 10. the text block must be whole
-  const uint32_t T = rd32(p + tlen_at);
+  const uint32_t T = orvo_read_le32(p + tlen_at);
   if ((uint64_t)plen < text_at + T) {
     orvo_free(p);
-    orvo_release_version(&v);
-    return fail("bible_load: truncated data");
+    orvo_record_release(&v);
+    return fail(ORVO_MSG_LOAD_TRUNCATED_DATA);
   }
 
   // 11. verse offsets
-  for (uint32_t i = 0; i < V; i++) v.verse_offsets[i] = rd32(p + offsets_at + 4 * i);
+  for (uint32_t i = 0; i < V; i++) v.verse_offsets[i] = orvo_read_le32(p + offsets_at + 4 * i);
 
   // 12. text
   v.text = static_cast<char *>(orvo_malloc((size_t)T + 1));
   if (!v.text) {
     orvo_free(p);
-    orvo_release_version(&v);
-    return fail("bible_load: out of memory");
+    orvo_record_release(&v);
+    return fail(ORVO_MSG_LOAD_OOM);
   }
 
   // 13. text block and the closing entries
@@ -154,8 +157,8 @@ extern "C" int orvo_bible_decode_blob(const unsigned char *blob, size_t length,
   // 14. the payload is done with; the arrays go to the record
   orvo_free(p);
   if (!tables_consistent(v)) {
-    orvo_release_version(&v);
-    return fail("bible_load: inconsistent tables");
+    orvo_record_release(&v);
+    return fail(ORVO_MSG_LOAD_INCONSISTENT);
   }
   record->book_count = v.book_count;
   record->verse_count = v.verse_count;

@@ -5,7 +5,7 @@
 // beyond the S-box; they give identical output.
 #include <string.h>
 
-#include "orvo_bible_internal.h"
+#include "cipher.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ORVO_HAVE_X86 1

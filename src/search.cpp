@@ -7,91 +7,31 @@
 // hit, at its first match. The verse texts are NUL-terminated and the query
 // holds no NUL byte, so no match can run across the end of a verse; the
 // explicit end test below keeps that true for any record.
+#include "search.h"
+
 #include <stdio.h>
 #include <string.h>
 
-#include "orvo_bible_internal.h"
-#include "orvo_bible_scan.h"
+#include "ascii.h"
+#include "books.h"
+#include "catalogue.h"
+#include "context.h"
+#include "heap.h"
+#include "messages.h"
+#include "record.h"
+#include "scan.h"
 
 // The folded query of the thread's last search: at most 255 bytes and a NUL.
 static __thread unsigned char qbuf[ORVO_QBUF_SIZE];
 
 namespace {
 
-// Chapter index holding verse index k: the first chapter c, in chapter
-// order, with F(c) <= k < F(c) + N(c) as unsigned 32-bit numbers, else 0.
-// When the chapters tile the verses in order (each begins where the one
-// before it ends, as in every decoded or imported record), at most one
-// non-empty chapter holds k and a binary search finds it; otherwise every
-// chapter is tried in order.
-struct ChapterMap {
-  const LoadedVersion *v = nullptr;
-  bool tiled = false;
-};
-
-bool chapters_tiled(const LoadedVersion *v) {
-  const uint32_t *F = v->chapter_first_verse, *N = v->chapter_verse_count;
-  for (int c = 0; c < v->chapter_count; c++) {
-    uint64_t next = (uint64_t)F[c] + N[c];
-    if (next > UINT32_MAX) return false;
-    if (c + 1 < v->chapter_count && F[c + 1] != next) return false;
-  }
-  return true;
-}
-
-int chapter_of(ChapterMap *map, const LoadedVersion *v, uint32_t k) {
-  const int C = v->chapter_count;
-  const uint32_t *F = v->chapter_first_verse, *N = v->chapter_verse_count;
-  if (C <= 0 || !F || !N) return 0;
-  if (map->v != v) {
-    map->v = v;
-    map->tiled = chapters_tiled(v);
-  }
-  if (map->tiled) {
-    // The last chapter with F(c) <= k; tiling makes it the only candidate
-    // (chapters without verses before it share its F and cannot hold k).
-    int lo = 0, hi = C;  // F(c) <= k for every c < lo, F(c) > k from hi on
-    while (lo < hi) {
-      int mid = lo + (hi - lo) / 2;
-      if (F[mid] <= k)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    if (lo > 0 && k - F[lo - 1] < N[lo - 1]) return lo - 1;
-    return 0;
-  }
-  for (int c = 0; c < C; c++)
-    if (F[c] <= k && k < F[c] + N[c]) return c;
-  return 0;
-}
-
 // "Book ch:v" of verse index k, cut to 127 bytes.
 void format_ref(char out[ORVO_REF_SIZE], ChapterMap *map, const LoadedVersion *v, uint32_t k) {
-  const int c = chapter_of(map, v, k);
-  const long verse =
-      v->chapter_count > 0 && v->chapter_first_verse ? (long)k - (long)v->chapter_first_verse[c] + 1
-                                                     : (long)k + 1;
-  // Book slot by the running total of chapters per slot; past them all, the
-  // last slot, with the chapter counted on from the end of the total.
-  const char *name = "?";
-  long chapter = (long)c + 1;
-  if (v->book_count > 0 && v->book_numbers && v->chapters_per_book) {
-    long total = 0;
-    int slot = -1;
-    for (int s = 0; s < v->book_count; s++) {
-      long count = v->chapters_per_book[s];
-      if (total <= c && c < total + count) {
-        slot = s;
-        break;
-      }
-      total += count;
-    }
-    if (slot < 0) slot = v->book_count - 1;  // total is now the sum over all slots
-    chapter = (long)c - total + 1;
-    name = orvo_book_name(v->book_numbers[slot]);
-  }
-  snprintf(out, ORVO_REF_SIZE, "%s %d:%d", name, (int)chapter, (int)verse);
+  VersePosition at;
+  orvo_record_position(map, v, k, &at);
+  const char *name = at.slot >= 0 ? orvo_book_name(v->book_numbers[at.slot]) : "?";
+  snprintf(out, ORVO_REF_SIZE, "%s %d:%d", name, (int)at.chapter, (int)at.verse);
 }
 
 // The excerpt around a match at p of an n-byte query in a verse of L bytes.
@@ -128,7 +68,7 @@ int search_version(const LoadedVersion *v, int path, size_t n) {
   const uint32_t *off = v->verse_offsets;
   const uint32_t V = v->verse_count > 0 ? (uint32_t)v->verse_count : 0;
   if (V == 0 || !off || !v->text) return 0;
-  ChapterMap map;
+  ChapterMap map = {nullptr, 0};
   size_t pos = off[0];
   const size_t end = off[V];
   uint32_t k = 0;  // no match before pos lies in a verse below k
@@ -154,7 +94,7 @@ int search_version(const LoadedVersion *v, int path, size_t n) {
       continue;
     }
     if (ORVO_HIT_COUNT >= ORVO_MAX_HITS) {
-      orvo_bible_set_error("bible_search: hit limit reached");
+      orvo_set_error(ORVO_MSG_SEARCH_HIT_LIMIT);
       return 1;
     }
     if (ORVO_HIT_COUNT == 0) orvo_thread_hold();  // the hit table now owns memory
@@ -167,20 +107,30 @@ int search_version(const LoadedVersion *v, int path, size_t n) {
 
 }  // namespace
 
+extern "C" void orvo_release_hits(void) {
+  for (int i = 0; i < ORVO_HIT_COUNT; i++) {
+    SearchHit *h = &ORVO_HITS[i];
+    orvo_free(h->text);
+    orvo_free(h->snippet);
+    orvo_free(h->version);
+    h->text = h->snippet = h->version = nullptr;
+  }
+  ORVO_HIT_COUNT = 0;
+}
+
 extern "C" int bible_search(const char *query) {
   if (!query || query[0] == '\0') {
-    orvo_bible_set_error("bible_search: NULL/empty query");
+    orvo_set_error(ORVO_MSG_SEARCH_EMPTY);
     return -1;
   }
   orvo_release_hits();
   if (query[1] == '\0') {
-    orvo_bible_set_error("bible_search: query too short");
+    orvo_set_error(ORVO_MSG_SEARCH_SHORT);
     return -1;
   }
   const size_t n = strnlen(query, ORVO_QBUF_SIZE - 1);
   for (size_t i = 0; i < n; i++) {
-    unsigned char c = (unsigned char)query[i];
-    qbuf[i] = (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 0x20) : c;
+    qbuf[i] = orvo_ascii_fold((unsigned char)query[i]);
   }
   qbuf[n] = '\0';
   if (ORVO_LOADED_COUNT == 0) return 1;
@@ -195,7 +145,7 @@ extern "C" int bible_search_count(void) { return ORVO_HIT_COUNT; }
 
 extern "C" const char *bible_search_field(int index, const char *field) {
   if (index < 0 || index >= ORVO_HIT_COUNT) {
-    orvo_bible_set_error("bible_search_field: index out of range");
+    orvo_set_error(ORVO_MSG_FIELD_INDEX);
     return ORVO_EMPTY;
   }
   if (!field) return ORVO_EMPTY;
@@ -204,6 +154,6 @@ extern "C" const char *bible_search_field(int index, const char *field) {
   if (strcmp(field, "version") == 0) return h->version ? h->version : ORVO_EMPTY;
   if (strcmp(field, "text") == 0) return h->text ? h->text : ORVO_EMPTY;
   if (strcmp(field, "snippet") == 0) return h->snippet ? h->snippet : ORVO_EMPTY;
-  orvo_bible_set_error("bible_search_field: unknown field (want ref|version|text|snippet)");
+  orvo_set_error(ORVO_MSG_FIELD_UNKNOWN);
   return ORVO_EMPTY;
 }

@@ -11,11 +11,17 @@
 // and ORVO_IMP) belong to the last import of the thread until the next one.
 // The record holds its own copy of every stored line, so it depends on no
 // scratch. A failed import never changes the table or the current version.
+#include "import.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "orvo_bible_internal.h"
+#include "books.h"
+#include "context.h"
+#include "heap.h"
+#include "messages.h"
+#include "record.h"
 
 namespace {
 
@@ -30,8 +36,6 @@ enum {
 // the line it came from and each line but the last ends in a line feed, so
 // the text block holds at most the file size plus one byte.
 static_assert((uint64_t)MAX_FILE_SIZE + 1 <= UINT32_MAX, "offsets must fit in 32 bits");
-
-const char OOM[] = "bible_import_file: out of memory";
 
 inline bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -62,7 +66,7 @@ bool is_reference_field(const char *field) {
   size_t n = strlen(name);
   while (n > 0 && name[n - 1] == ' ') n--;
   name[n] = '\0';
-  return orvo_bible_find_book(name) >= 0 && chapter >= 1 && verse >= 1;
+  return orvo_find_book(name) >= 0 && chapter >= 1 && verse >= 1;
 }
 
 // For a columned line (two digits and 'O', a tab, a chapter 1 to 249, a tab,
@@ -86,9 +90,9 @@ const char *columned_text(const char *line) {
 // Drops the line table and file text that this import installed, leaving
 // the scratch empty.
 int fail_out_of_memory(LoadedVersion *record) {
-  if (record) orvo_release_version(record);
+  if (record) orvo_record_release(record);
   orvo_release_import();
-  orvo_bible_set_error(OOM);
+  orvo_set_error(ORVO_MSG_IMPORT_OOM);
   return -1;
 }
 
@@ -96,13 +100,13 @@ int fail_out_of_memory(LoadedVersion *record) {
 
 extern "C" int bible_import_file(const char *path) {
   if (!path) {
-    orvo_bible_set_error("bible_import_file: NULL path");
+    orvo_set_error(ORVO_MSG_IMPORT_NULL);
     return -1;
   }
 
   FILE *file = fopen(path, "r");
   if (!file) {
-    orvo_bible_set_error("bible_import_file: cannot open file");
+    orvo_set_error(ORVO_MSG_IMPORT_OPEN);
     return -1;
   }
 
@@ -110,14 +114,14 @@ extern "C" int bible_import_file(const char *path) {
   if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
   if (size <= 0 || size > MAX_FILE_SIZE || fseek(file, 0, SEEK_SET) != 0) {
     fclose(file);
-    orvo_bible_set_error("bible_import_file: bad size");
+    orvo_set_error(ORVO_MSG_IMPORT_SIZE);
     return -1;
   }
 
   char *buf = static_cast<char *>(orvo_malloc((size_t)size + 1));
   if (!buf) {
     fclose(file);
-    orvo_bible_set_error(OOM);
+    orvo_set_error(ORVO_MSG_IMPORT_OOM);
     return -1;
   }
   size_t got = fread(buf, 1, (size_t)size, file);
@@ -194,7 +198,7 @@ extern "C" int bible_import_file(const char *path) {
   const int count = ORVO_IMP.line_count;
   ORVO_IMP.line_lengths[count] = 0;
   if (count == 0) {
-    orvo_bible_set_error("bible_import_file: no verses found");
+    orvo_set_error(ORVO_MSG_IMPORT_EMPTY);
     return -1;
   }
 
@@ -228,14 +232,24 @@ extern "C" int bible_import_file(const char *path) {
   }
   L.verse_offsets[count] = offset;
 
-  if (ORVO_LOADED_COUNT >= ORVO_MAX_LOADED) {
-    // The scratch stays, as after "no verses found"; the record is dropped.
-    orvo_release_version(&L);
-    orvo_bible_set_error("bible_import_file: max loaded versions reached");
+  // A full table keeps the scratch, as after "no verses found"; the record
+  // is dropped.
+  if (orvo_record_append(&L, ORVO_MSG_IMPORT_FULL) != 0) {
+    orvo_record_release(&L);
     return -1;
   }
-  ORVO_LAST_VERSION = ORVO_LOADED_COUNT;
-  ORVO_LOADED[ORVO_LOADED_COUNT] = L;
-  ORVO_LOADED_COUNT++;
   return 0;
+}
+
+extern "C" void orvo_release_import(void) {
+  if (ORVO_IMP.lines) {
+    for (int i = 0; i < ORVO_IMP.line_count; i++) orvo_free(ORVO_IMP.lines[i]);
+  }
+  orvo_free(ORVO_IMP.lines);
+  orvo_free(ORVO_IMP.line_lengths);
+  orvo_free(ORVO_IMP_BUF);
+  ORVO_IMP.lines = nullptr;
+  ORVO_IMP.line_lengths = nullptr;
+  ORVO_IMP.line_count = 0;
+  ORVO_IMP_BUF = nullptr;
 }

@@ -15,9 +15,11 @@
 // than the caches, so the loops also prefetch 1 KiB ahead (a hint that never
 // faults, its address formed as an integer); that keeps more lines in
 // flight than the out-of-order window alone and is worth about 10%.
-#include "orvo_bible_scan.h"
+#include "scan.h"
 
 #include <stdint.h>
+
+#include "ascii.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -26,9 +28,6 @@
 
 namespace {
 
-inline unsigned char fold(unsigned char c) {
-  return (unsigned)(c - 'A') < 26u ? (unsigned char)(c + 0x20) : c;
-}
 
 // How far ahead the vector loops prefetch.
 constexpr uintptr_t kPrefetchAhead = 1024;
@@ -38,7 +37,7 @@ inline bool is_lower_letter(unsigned char c) { return (unsigned)(c - 'a') < 26u;
 // The bytes between the first and the last, which the caller has matched.
 inline bool middle_equal(const unsigned char *t, const unsigned char *q, size_t n) {
   for (size_t i = 1; i + 1 < n; i++)
-    if (fold(t[i]) != q[i]) return false;
+    if (orvo_ascii_fold(t[i]) != q[i]) return false;
   return true;
 }
 
@@ -46,7 +45,7 @@ inline bool middle_equal(const unsigned char *t, const unsigned char *q, size_t 
 size_t find_tail(const unsigned char *t, size_t p, size_t last, const unsigned char *q, size_t n) {
   const unsigned char q0 = q[0], q1 = q[n - 1];
   for (; p <= last; p++) {
-    if (fold(t[p]) != q0 || fold(t[p + n - 1]) != q1) continue;
+    if (orvo_ascii_fold(t[p]) != q0 || orvo_ascii_fold(t[p + n - 1]) != q1) continue;
     if (middle_equal(t + p, q, n)) return p;
   }
   return ORVO_SCAN_NONE;

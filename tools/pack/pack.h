@@ -4,6 +4,8 @@
 // tests to build valid and deliberately broken containers.
 #pragma once
 
+// Container layout and limits: container.h, shared with the decoder.
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>

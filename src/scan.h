@@ -4,8 +4,8 @@
  * is folded by the caller. Three paths give identical results: portable C,
  * SSE2 (always present on x86-64) and AVX2 (chosen at run time).
  */
-#ifndef ORVO_BIBLE_SCAN_H
-#define ORVO_BIBLE_SCAN_H
+#ifndef ORVO_SCAN_H
+#define ORVO_SCAN_H
 
 #include <stddef.h>
 
@@ -35,4 +35,4 @@ size_t orvo_scan_find(int path, const char *text, size_t from, size_t end,
 }
 #endif
 
-#endif /* ORVO_BIBLE_SCAN_H */
+#endif /* ORVO_SCAN_H */
