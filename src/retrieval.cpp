@@ -40,6 +40,31 @@ size_t put_decimal(char *out, uint32_t n) {
   return k;
 }
 
+// The outcome of finding a book in the current version.
+enum BookFound { BOOK_IN_VERSION, BOOK_UNKNOWN, BOOK_NOT_IN_VERSION };
+
+// The messages one reading function gives when the book cannot be used.
+struct BookMessages {
+  const char *unknown;        // the name resolves to no book
+  const char *not_in_version; // the current version lacks the book
+};
+
+// Resolves name and finds the book's lowest slot in v. On a failure stores
+// the matching message of m.
+BookFound find_slot(const LoadedVersion *v, const char *name, const BookMessages &m, int *slot) {
+  int row = orvo_find_book(name);
+  if (row < 0) {
+    orvo_set_error(m.unknown);
+    return BOOK_UNKNOWN;
+  }
+  *slot = orvo_record_book_slot(v, ORVO_BOOKS[row].number);
+  if (*slot < 0) {
+    orvo_set_error(m.not_in_version);
+    return BOOK_NOT_IN_VERSION;
+  }
+  return BOOK_IN_VERSION;
+}
+
 }  // namespace
 
 // Each verse's piece is its position in the chapter, a line feed and its
@@ -101,15 +126,11 @@ extern "C" int bible_lookup(const char *ref) {
   const bool verse_mode = r.has_verse;
   const int32_t chapter = r.chapter, verse = r.verse;
 
-  int row = orvo_find_book(r.book);
-  if (row < 0) {
-    orvo_set_error(ORVO_MSG_LOOKUP_UNKNOWN_BOOK);
-    return -1;
-  }
-  int slot = orvo_record_book_slot(v, ORVO_BOOKS[row].number);
-  if (slot < 0) {
-    orvo_set_error(ORVO_MSG_LOOKUP_NO_BOOK);
-    return 1;
+  int slot = -1;
+  switch (find_slot(v, r.book, {ORVO_MSG_LOOKUP_UNKNOWN_BOOK, ORVO_MSG_LOOKUP_NO_BOOK}, &slot)) {
+    case BOOK_UNKNOWN: return -1;
+    case BOOK_NOT_IN_VERSION: return 1;
+    case BOOK_IN_VERSION: break;
   }
   if (chapter < 1 || chapter > v->chapters_per_book[slot]) {
     orvo_set_error(ORVO_MSG_LOOKUP_NO_CHAPTER);
@@ -145,16 +166,10 @@ extern "C" const char *bible_text(const char *book, int chapter, int verse) {
     orvo_set_error(ORVO_MSG_TEXT_NO_VERSION);
     return ORVO_EMPTY;
   }
-  int row = orvo_find_book(book);
-  if (row < 0) {
-    orvo_set_error(ORVO_MSG_TEXT_UNKNOWN_BOOK);
+  int slot = -1;
+  if (find_slot(v, book, {ORVO_MSG_TEXT_UNKNOWN_BOOK, ORVO_MSG_TEXT_NO_BOOK}, &slot) !=
+      BOOK_IN_VERSION)
     return ORVO_EMPTY;
-  }
-  int slot = orvo_record_book_slot(v, ORVO_BOOKS[row].number);
-  if (slot < 0) {
-    orvo_set_error(ORVO_MSG_TEXT_NO_BOOK);
-    return ORVO_EMPTY;
-  }
   int index = orvo_record_verse_index(v, slot, chapter, verse);
   size_t len = 0;
   const char *t = index < 0 ? nullptr : orvo_record_verse_text(v, index, &len);
@@ -172,16 +187,10 @@ extern "C" int bible_chapter(const char *book, int chapter) {
     orvo_set_error(ORVO_MSG_CHAPTER_NO_VERSION);
     return -1;
   }
-  int row = orvo_find_book(book);
-  if (row < 0) {
-    orvo_set_error(ORVO_MSG_CHAPTER_UNKNOWN_BOOK);
+  int slot = -1;
+  if (find_slot(v, book, {ORVO_MSG_CHAPTER_UNKNOWN_BOOK, ORVO_MSG_CHAPTER_NO_BOOK}, &slot) !=
+      BOOK_IN_VERSION)
     return -1;
-  }
-  int slot = orvo_record_book_slot(v, ORVO_BOOKS[row].number);
-  if (slot < 0) {
-    orvo_set_error(ORVO_MSG_CHAPTER_NO_BOOK);
-    return -1;
-  }
   if (chapter < 1 || chapter > v->chapters_per_book[slot]) {
     orvo_set_error(ORVO_MSG_CHAPTER_NO_CHAPTER);
     return -1;
