@@ -1,2 +1,87 @@
-// Benchmarks of the reader: see the passage benchmarks below.
+// The reader's passage path, parse + fetch + JSON, beside its floor: the
+// core calls the same request needs at the least (a lookup of the verse, or
+// the chapter formatted once per version), measured in the same run.
+// Goals: "John 3:16" in one version <= 2 us; "Ps 119" in three <= 150 us.
 #include <benchmark/benchmark.h>
+
+#include <string.h>
+
+#include <chrono>
+
+#include "orvo_bible.h"
+#include "orvo_bible_reader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class F>
+double ns_per_call(F f, int calls) {
+  auto t0 = Clock::now();
+  for (int i = 0; i < calls; i++) f();
+  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / calls;
+}
+
+void report(benchmark::State &state, double reader_ns, double floor_ns, double goal_ns) {
+  state.counters["reader_ns"] = reader_ns;
+  state.counters["floor_ns"] = floor_ns;
+  state.counters["x_floor"] = reader_ns / floor_ns;
+  state.counters["x_goal"] = reader_ns / goal_ns;
+}
+
+void passage(benchmark::State &state, const char *versions, const char *text, double goal_ns,
+             void (*floor)()) {
+  if (orvo_reader_passage(versions, text) != 0) {  // loads and learns before timing
+    state.SkipWithError(orvo_reader_last_error());
+    return;
+  }
+  size_t bytes = 0;
+  auto t0 = Clock::now();
+  long n = 0;
+  for (auto _ : state) {
+    int rc = orvo_reader_passage(versions, text);
+    benchmark::DoNotOptimize(rc);
+    bytes += strlen(orvo_reader_json());
+    n++;
+  }
+  double reader_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (double)n;
+  int calls = (int)(n < 20000 ? n : 20000);
+  double floor_ns = ns_per_call(floor, calls > 100 ? calls : 100);
+  state.SetBytesProcessed((int64_t)bytes);
+  report(state, reader_ns, floor_ns, goal_ns);
+}
+
+void floor_john(void) {
+  bible_load("kjv");
+  bible_lookup("John 3:16");
+  benchmark::DoNotOptimize(orvo_text_last());
+}
+
+void floor_ps119(void) {
+  for (const char *v : {"lsg", "synodal", "kjv"}) {
+    bible_load(v);
+    bible_chapter("Psalms", 119);
+    benchmark::DoNotOptimize(bible_chapter_text());
+  }
+}
+
+void BM_ReaderJohn316(benchmark::State &state) {
+  passage(state, "kjv", "John 3:16", 2000, floor_john);
+}
+BENCHMARK(BM_ReaderJohn316);
+
+void BM_ReaderPs119ThreeVersions(benchmark::State &state) {
+  passage(state, "kjv,synodal,lsg", "Ps 119", 150000, floor_ps119);
+}
+BENCHMARK(BM_ReaderPs119ThreeVersions);
+
+void BM_ReaderBooksKjv(benchmark::State &state) {
+  orvo_reader_books("kjv");
+  for (auto _ : state) {
+    int rc = orvo_reader_books("kjv");
+    benchmark::DoNotOptimize(rc);
+  }
+}
+BENCHMARK(BM_ReaderBooksKjv);
+
+}  // namespace

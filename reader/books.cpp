@@ -101,7 +101,7 @@ inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_alpha(char c) { return (fold((unsigned char)c) >= 'a' && fold((unsigned char)c) <= 'z'); }
 
-// Matches form (lower case; a blank in it takes one or more blanks of the
+// Matches form (ASCII case ignored; a blank in it takes one or more blanks of the
 // input, a full stop with or without blanks, or nothing between a letter and
 // a digit) at the start of s[0..n). Returns the bytes taken, or 0.
 size_t match_form(const char *s, size_t n, const char *form) {
@@ -120,7 +120,7 @@ size_t match_form(const char *s, size_t n, const char *form) {
       i = j;
       continue;
     }
-    if (i >= n || fold((unsigned char)s[i]) != (unsigned char)*f) return 0;
+    if (i >= n || fold((unsigned char)s[i]) != fold((unsigned char)*f)) return 0;
     i++;
   }
   return i;
@@ -138,14 +138,41 @@ size_t fits(const char *s, size_t n, size_t i) {
   return 0;
 }
 
-// The full names, compared as forms (their blanks are free like the aliases').
-size_t match_full(const char *s, size_t n, int number) {
-  char form[32];
-  const char *name = NAMES[number - 1];
-  size_t k = 0;
-  for (; name[k] && k + 1 < sizeof form; k++) form[k] = (char)fold((unsigned char)name[k]);
-  form[k] = '\0';
-  return match_form(s, n, form);
+
+// Full names and aliases grouped by their first letter or digit, so a name
+// is compared only with the forms that can start it. Built once, on first use.
+enum { SLOTS = 37, MAX_FORMS = READER_BOOK_COUNT + sizeof ALIASES / sizeof ALIASES[0] };
+
+int slot_of(unsigned char c) {
+  c = fold(c);
+  if (c >= 'a' && c <= 'z') return c - 'a';
+  if (c >= '0' && c <= '9') return 26 + (c - '0');
+  return 36;
+}
+
+struct FormIndex {
+  Alias forms[MAX_FORMS];
+  int start[SLOTS + 1];
+
+  FormIndex() {
+    int count[SLOTS] = {0};
+    for (int b = 1; b <= READER_BOOK_COUNT; b++) count[slot_of((unsigned char)NAMES[b - 1][0])]++;
+    for (const Alias &a : ALIASES) count[slot_of((unsigned char)a.form[0])]++;
+    start[0] = 0;
+    for (int i = 0; i < SLOTS; i++) start[i + 1] = start[i] + count[i];
+    int fill[SLOTS];
+    for (int i = 0; i < SLOTS; i++) fill[i] = start[i];
+    // full names first, then the aliases in table order: the earlier of two
+    // forms of the same length wins
+    for (int b = 1; b <= READER_BOOK_COUNT; b++)
+      forms[fill[slot_of((unsigned char)NAMES[b - 1][0])]++] = Alias{NAMES[b - 1], b};
+    for (const Alias &a : ALIASES) forms[fill[slot_of((unsigned char)a.form[0])]++] = a;
+  }
+};
+
+const FormIndex &form_index() {
+  static const FormIndex index;
+  return index;
 }
 
 void consider(const char *s, size_t n, size_t taken, int book, BookHit *best) {
@@ -165,10 +192,18 @@ const char *reader_book_name(int number) {
 
 int reader_match_book(const char *s, size_t n, const ReaderLangs *prefs, BookHit *out) {
   BookHit best = {};
-  for (int b = 1; b <= READER_BOOK_COUNT; b++) consider(s, n, match_full(s, n, b), b, &best);
-  for (const Alias &a : ALIASES) consider(s, n, match_form(s, n, a.form), a.book, &best);
+  if (n == 0) return 0;
+  const FormIndex &index = form_index();
+  int slot = slot_of((unsigned char)s[0]);
+  for (int i = index.start[slot]; i < index.start[slot + 1]; i++) {
+    const Alias &a = index.forms[i];
+    consider(s, n, match_form(s, n, a.form), a.book, &best);
+  }
 
+  unsigned char c0 = fold((unsigned char)s[0]);
+  bool may_be_ordinal = (c0 >= '1' && c0 <= '4') || c0 == 'f' || c0 == 's' || c0 == 't' || c0 == 'i';
   for (const Ordinal &o : ORDINALS) {
+    if (!may_be_ordinal) break;
     size_t i = match_form(s, n, o.form);
     if (i == 0) continue;
     size_t j = i;
