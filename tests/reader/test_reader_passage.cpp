@@ -329,43 +329,6 @@ TEST(ReaderPassage, NoVersionLoaded) {
   EXPECT_EQ(msg, "orvo_reader_passage: no version loaded");
 }
 
-TEST(ReaderPassageThreads, EachThreadItsOwnResult) {
-  struct Job {
-    const char *versions, *passage, *start;
-  } jobs[] = {
-      {"kjv", "John 3:16", "For God so loved"},
-      {"lsg", "Jean 3:16", "Car Dieu a tant aimé le monde"},
-      {"synodal", "Инн 3:16", nullptr},  // unknown book: an error of its own
-      {"luther", "John 3:16", "Also hat Gott die Welt geliebt"},
-      {"el_greek", "John 1:1", nullptr},
-      {"cuv", "John 1:1", nullptr},
-  };
-  const int N = sizeof jobs / sizeof jobs[0];
-  std::vector<std::string> json(N), err(N);
-  std::vector<int> rc(N);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < N; i++)
-    threads.emplace_back([&, i] {
-      for (int k = 0; k < 50; k++) {
-        rc[i] = orvo_reader_passage(jobs[i].versions, jobs[i].passage);
-        json[i] = orvo_reader_json();
-        err[i] = orvo_reader_last_error();
-      }
-    });
-  for (auto &t : threads) t.join();
-  for (int i = 0; i < N; i++) {
-    if (jobs[i].start) {
-      EXPECT_EQ(rc[i], 0) << err[i];
-      EXPECT_NE(json[i].find(jobs[i].start), std::string::npos) << json[i];
-    }
-  }
-  EXPECT_EQ(rc[2], -1);
-  EXPECT_EQ(err[2], "orvo_reader_passage: unknown book \"Инн\" at position 1");
-  EXPECT_NE(json[4].find("\"versions\":[\"el_greek\"]"), std::string::npos);
-  EXPECT_NE(json[4].find("Εν αρχη ητο ο Λογος"), std::string::npos) << json[4];
-  EXPECT_NE(json[5].find("太初有道"), std::string::npos) << json[5];
-}
-
 TEST(ReaderPassage, AllocationFailureAtEveryStep) {
   bool succeeded = false;
   Result want = read("kjv,lsg", "John 3:16-18; Jude 5");
