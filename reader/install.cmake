@@ -3,6 +3,8 @@
 # orvo_bible::reader in the core's package.
 include(GNUInstallDirs)
 
+# The reader finds the core beside it in any prefix.
+set_target_properties(orvo_bible_reader PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS orvo_bible_reader EXPORT orvo_bibleTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           COMPONENT runtime NAMELINK_COMPONENT development)

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs a build tree into a fresh temporary prefix and checks what a user
+# of the installed reader meets: its files and links beside the core's, a C
+# program built through pkg-config and one through find_package(orvo_bible)
+# with the target orvo_bible::reader.
+#
+# usage: run_reader_install_test.sh BUILD_DIR [CMAKE] [C_COMPILER]
+set -euo pipefail
+
+build="${1:?usage: $0 BUILD_DIR [CMAKE] [C_COMPILER]}"
+cmake_bin="${2:-cmake}"
+cc_bin="${3:-cc}"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/orvo_reader_install.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+fail() { echo "reader install test: $*" >&2; exit 1; }
+unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH orvo_bible_DIR || true
+
+"$cmake_bin" --install "$build" --prefix "$prefix" >"$work/install.log" ||
+  { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+
+libdir=""
+for d in lib lib64 lib/x86_64-linux-gnu; do
+  if [ -e "$prefix/$d/liborvo_bible_reader.so.1.0.0" ]; then libdir="$prefix/$d"; break; fi
+done
+[ -n "$libdir" ] || fail "liborvo_bible_reader.so.1.0.0 not installed"
+[ "$(readlink "$libdir/liborvo_bible_reader.so.1")" = liborvo_bible_reader.so.1.0.0 ] ||
+  fail "liborvo_bible_reader.so.1 does not link to liborvo_bible_reader.so.1.0.0"
+[ "$(readlink "$libdir/liborvo_bible_reader.so")" = liborvo_bible_reader.so.1 ] ||
+  fail "liborvo_bible_reader.so does not link to liborvo_bible_reader.so.1"
+if command -v objdump >/dev/null; then
+  objdump -p "$libdir/liborvo_bible_reader.so.1.0.0" | grep -Eq 'SONAME +liborvo_bible_reader\.so\.1$' ||
+    fail "the reader's SONAME is not liborvo_bible_reader.so.1"
+  objdump -p "$libdir/liborvo_bible_reader.so.1.0.0" | grep -Eq 'NEEDED +liborvo_bible\.so\.1$' ||
+    fail "the reader does not need liborvo_bible.so.1"
+fi
+[ -f "$prefix/include/orvo_bible_reader.h" ] || fail "orvo_bible_reader.h not installed"
+[ -f "$libdir/pkgconfig/orvo_bible_reader.pc" ] || fail "orvo_bible_reader.pc not installed"
+extra="$(cd "$prefix" && find . -name '*reader_objs*' -print)"
+[ -z "$extra" ] || fail "build-only files installed: $extra"
+
+echo "== pkg-config consumer"
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
+[ "$(pkg-config --modversion orvo_bible_reader)" = 1.0.0 ] || fail "orvo_bible_reader.pc has the wrong version"
+# shellcheck disable=SC2046
+"$cc_bin" -std=c99 -pedantic -Wall -Wextra -Werror "$here/reader_consumer.c" -o "$work/pc_consumer" \
+  $(pkg-config --cflags --libs orvo_bible_reader)
+LD_LIBRARY_PATH="$libdir" "$work/pc_consumer" pkg-config
+unset PKG_CONFIG_PATH
+
+echo "== CMake consumer"
+"$cmake_bin" -S "$here/cmake_consumer" -B "$work/cmake_consumer" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc_bin" \
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_BUILD_TYPE=Release >"$work/cmake.log" 2>&1 ||
+  { cat "$work/cmake.log" >&2; fail "configuring the CMake consumer failed"; }
+"$cmake_bin" --build "$work/cmake_consumer" >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log" >&2; fail "building the CMake consumer failed"; }
+"$work/cmake_consumer/reader_cmake_consumer" find_package
+
+echo "reader install test: all checks passed"
