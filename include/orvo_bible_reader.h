@@ -136,6 +136,45 @@ extern "C" {
 ORVO_READER_API int orvo_reader_passage(const char *versions, const char *passage);
 
 /*
+ * Reads a passage side by side by meaning: the passage is read in the
+ * English (King James) numbering, and each version shows the verse or
+ * verses that say what each English verse says, in its own numbering.
+ *
+ *   orvo_reader_aligned("kjv,synodal", "Ps 23:1")
+ *   {"passage":"Psalms 23:1","versions":["kjv","synodal"],
+ *    "verses":[{"ref":"Psalms 23:1","book":"Psalms","book_number":19,
+ *               "chapter":23,"verse":1,
+ *               "texts":["The LORD is my shepherd; I shall not want.",
+ *                        "Господь - Пастырь мой; я ни в чем не буду нуждаться:"],
+ *               "refs":["Psalms 23:1","Psalms 22:1"]}]}
+ *
+ * Per row, "ref" and the numbers are English; per version, in the order of
+ * `versions`, "texts" holds the text (several verses joined by a blank, ""
+ * for a verse position the version leaves empty) or null, and "refs" the
+ * version's own reference: a string, an array of strings where the version
+ * splits the English verse into several (Hebrew Ps 51:1-2 are the title of
+ * English Ps 51), or null where it has none. A verse that holds several
+ * English verses appears under each of them (Greek Acts 19:40 under English
+ * 19:40 and 19:41). A psalm title is a row of its own with "verse": 0
+ * ("ref" "Psalms 3:0") before verse 1, present when some version numbers it
+ * and the passage takes the whole chapter. A verse with no English
+ * counterpart (synodal Joshua 24:34-36) is shown with the verse before it. Books the English numbering takes from elsewhere
+ * are read where the English has them: "Psalm 151" (the book) shows
+ * synodal's Psalms 151, "Bel and the Dragon" the Vulgate's Daniel 13:65-14.
+ *
+ * Each built-in version has its own numbering: the Hebrew one for wlc, bhs
+ * and schlachter, the Russian Synodal one for synodal, the Vulgate's for
+ * vulgate, a numbering of its own for martin, the English one for the others
+ * (with the Greek breaks of Acts 19, 2 Corinthians 13, 3 John or
+ * Revelation 12 in the few that have them). An imported version is read in
+ * English numbering.
+ *
+ * Grammar, versions, results and errors as for orvo_reader_passage, with
+ * "orvo_reader_aligned" in the messages.
+ */
+ORVO_READER_API int orvo_reader_aligned(const char *versions, const char *passage);
+
+/*
  * Lists the books a version really holds, in its order, with the number of
  * verse positions of every chapter (0 for a chapter without verses):
  *

@@ -21,6 +21,7 @@ struct ThreadRelease {
     reader_set_result(nullptr, 0);
     reader_release_shapes();
     reader_release_passage();
+    reader_release_aligned();
   }
 };
 

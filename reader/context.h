@@ -58,5 +58,6 @@ void reader_thread_hold(void);
 // releases it here.
 void reader_release_shapes(void);
 void reader_release_passage(void);
+void reader_release_aligned(void);
 
 #endif

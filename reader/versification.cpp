@@ -220,6 +220,29 @@ int vers_source_chapters(int profile, int book, int chapter, VersRef *out, int m
   return n;
 }
 
+int vers_source_books(int profile, int book, int *out, int max) {
+  int n = 0;
+  if (max > 0) out[n++] = book;
+  if (book < 1 || book > 255) return n;
+  for (int s = VERS_ORG; s < VERS_SCHEME_COUNT; s++) {
+    for (int i = first_target(s, book, 1); i < vers_map_row_count; i++) {
+      const VersMapRow &r = vers_map_rows[vers_map_by_target[i]];
+      if (r.scheme != s || r.to_book != book) break;
+      if (vers_scheme_at(profile, r.book, r.chapter) != (VersScheme)s) continue;
+      int k = 0;
+      while (k < n && out[k] != r.book) k++;
+      if (k < n || n >= max) continue;
+      k = n++;
+      while (k > 0 && out[k - 1] > r.book) {
+        out[k] = out[k - 1];
+        k--;
+      }
+      out[k] = r.book;
+    }
+  }
+  return n;
+}
+
 // ---- aligned readings -------------------------------------------------
 
 namespace {

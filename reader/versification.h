@@ -66,6 +66,11 @@ int vers_version_place(int profile, VersRef src, VersRef *out, int max);
 // Writes at most max (book, chapter) pairs, verse 0; returns how many.
 int vers_source_chapters(int profile, int book, int chapter, VersRef *out, int max);
 
+// The own books whose verses may fall in English `book` (the book itself,
+// and e.g. Daniel for Bel and the Dragon in the Vulgate). Writes at most
+// max, ascending; returns how many.
+int vers_source_books(int profile, int book, int *out, int max);
+
 // ---- aligned readings -------------------------------------------------
 
 // What the aligner needs of one version: its profile, and its verses.

@@ -125,7 +125,7 @@ def test_passage_reads_an_import_made_through_the_core(tmp_path):
     ("Jhx 3:16", "kjv", ob.BadArgument, 'orvo_reader_passage: unknown book "Jhx" at position 1'),
     ("Ps 119:175-", "kjv", ob.BadArgument,
      'orvo_reader_passage: open range "119:175-" at position 4: give its last verse'),
-    ("John 3:16", "kjv,xyz", ob.BadArgument, 'orvo_reader_passage: unknown version "xyz"'),
+    ("John 3:16", "kjv,xyz", ob.BadArgument, 'orvo_reader_aligned: unknown version "xyz"'),
     ("John 30", "kjv", ob.NotFound, 'orvo_reader_passage: "John 30" is not in kjv'),
     ("Matt 1:1", "wlc", ob.NotFound, 'orvo_reader_passage: "Matthew 1:1" is not in wlc'),
 ])
