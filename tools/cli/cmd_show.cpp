@@ -1,26 +1,112 @@
-// orvo-bible show VERSION REF: a verse, or a chapter with numbered verses.
+// orvo-bible show VERSIONS PASSAGE...: a passage in one or more versions,
+// read through the reader library; one verse a line with its reference, or,
+// for several versions, each verse followed by its text in each, labelled.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include <yyjson.h>
 
 #include "commands.h"
 #include "orvo_bible.h"
+#include "orvo_bible_reader.h"
 
 namespace {
 
-// A reference is read as the library reads it: the first 255 bytes, verse
-// mode when they hold a colon, the chapter after the last blank.
-bool is_verse_ref(const std::string &ref) {
-  return std::memchr(ref.data(), ':', ref.size() < 255 ? ref.size() : 255) != nullptr;
+const char NOT_IN_VERSION[] = "(not in this version)";
+
+int reader_status(int rc) {
+  if (rc == 0) return EXIT_FOUND;
+  std::fprintf(stderr, "orvo-bible: %s\n", orvo_reader_last_error());
+  return rc > 0 ? EXIT_NOT_FOUND : EXIT_BAD_INPUT;
+}
+
+// The passage from the arguments: several are one list ("John 3:16"
+// "Rom 5:8"), a line break separates items too (so the lines xref prints can
+// be given as they are), and "-" reads the lines of standard input.
+std::string passage_of(const std::vector<std::string> &args) {
+  std::vector<std::string> items;
+  auto add_lines = [&items](const std::string &text) {
+    size_t at = 0;
+    while (at <= text.size()) {
+      size_t nl = text.find('\n', at);
+      std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find_first_not_of(" \t") != std::string::npos) items.push_back(line);
+      if (nl == std::string::npos) break;
+      at = nl + 1;
+    }
+  };
+  for (const std::string &a : args) {
+    if (a == "-") {
+      std::string all, line;
+      while (std::getline(std::cin, line)) all += line + "\n";
+      add_lines(all);
+    } else {
+      add_lines(a);
+    }
+  }
+  std::string out;
+  for (const std::string &item : items) {
+    if (!out.empty()) out += "; ";
+    out += item;
+  }
+  return out;
+}
+
+void print_rows(yyjson_val *root) {
+  yyjson_val *versions = yyjson_obj_get(root, "versions");
+  size_t nv = yyjson_arr_size(versions);
+  size_t width = 0;
+  std::vector<std::string> labels;
+  size_t i, n;
+  yyjson_val *v;
+  yyjson_arr_foreach(versions, i, n, v) {
+    labels.push_back(yyjson_get_str(v));
+    if (labels.back().size() > width) width = labels.back().size();
+  }
+  yyjson_arr_foreach(yyjson_obj_get(root, "verses"), i, n, v) {
+    const char *ref = yyjson_get_str(yyjson_obj_get(v, "ref"));
+    yyjson_val *texts = yyjson_obj_get(v, "texts");
+    if (nv == 1) {
+      const char *t = yyjson_get_str(yyjson_arr_get_first(texts));
+      std::printf("%s %s\n", ref, t && *t ? t : NOT_IN_VERSION);
+      continue;
+    }
+    std::printf("%s\n", ref);
+    size_t k, m;
+    yyjson_val *t;
+    yyjson_arr_foreach(texts, k, m, t) {
+      const char *s = yyjson_get_str(t);
+      std::printf("  %-*s  %s\n", (int)width, labels[k].c_str(), s && *s ? s : NOT_IN_VERSION);
+    }
+  }
+}
+
+int show(const std::string &versions, const std::vector<std::string> &args, bool json) {
+  std::string passage = passage_of(args);
+  int rc = orvo_reader_passage(versions.c_str(), passage.c_str());
+  if (rc < 0) return reader_status(rc);
+  const char *out = orvo_reader_json();
+  if (json) {
+    std::printf("%s\n", out);
+    return reader_status(rc);
+  }
+  if (rc == 0) {
+    yyjson_doc *doc = yyjson_read(out, std::strlen(out), 0);
+    print_rows(yyjson_doc_get_root(doc));
+    yyjson_doc_free(doc);
+  }
+  return reader_status(rc);
 }
 
 // Prints the chapter that a successful chapter-mode lookup found, one
 // numbered verse a line. Each verse is fetched on its own so that a verse
 // text that ends in a digit cannot be mistaken for the next number.
-void print_chapter(const std::string &ref, yyjson_mut_doc *doc, yyjson_mut_val *verses) {
+void print_chapter(const std::string &ref) {
   std::string head = ref.substr(0, 255);
   size_t blank = head.rfind(' ');
   if (blank == std::string::npos) return;
@@ -29,42 +115,8 @@ void print_chapter(const std::string &ref, yyjson_mut_doc *doc, yyjson_mut_val *
   for (int verse = 1;; verse++) {
     const char *text = bible_text(book.c_str(), chapter, verse);
     if (text != orvo_text_last()) break;  // past the chapter's last verse
-    if (doc)
-      yyjson_mut_arr_add_strcpy(doc, verses, text);
-    else
-      std::printf("%d %s\n", verse, text);
+    std::printf("%d %s\n", verse, text);
   }
-}
-
-// Prints a document as one line of JSON and releases it.
-void print_json(yyjson_mut_doc *doc) {
-  char *out = yyjson_mut_write(doc, 0, nullptr);
-  if (out) std::printf("%s\n", out);
-  std::free(out);
-  yyjson_mut_doc_free(doc);
-}
-
-int show(const std::string &version, const std::string &ref, bool json) {
-  if (bible_load(version.c_str()) != 0) return status_of(-1);
-  if (!json) return print_reference(ref);
-  int rc = bible_lookup(ref.c_str());
-  if (rc != 0) return status_of(rc);
-  // {"version":"kjv","ref":"John 3:16","text":"..."} for a verse,
-  // {"version":"kjv","ref":"Ps 23","verses":["...",...]} for a chapter.
-  yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
-  yyjson_mut_val *root = yyjson_mut_obj(doc);
-  yyjson_mut_doc_set_root(doc, root);
-  yyjson_mut_obj_add_strcpy(doc, root, "version", version.c_str());
-  yyjson_mut_obj_add_strcpy(doc, root, "ref", ref.c_str());
-  if (is_verse_ref(ref)) {
-    yyjson_mut_obj_add_strcpy(doc, root, "text", orvo_text_last());
-  } else {
-    yyjson_mut_val *verses = yyjson_mut_arr(doc);
-    yyjson_mut_obj_add_val(doc, root, "verses", verses);
-    print_chapter(ref, doc, verses);
-  }
-  print_json(doc);
-  return EXIT_FOUND;
 }
 
 }  // namespace
@@ -72,20 +124,30 @@ int show(const std::string &version, const std::string &ref, bool json) {
 int print_reference(const std::string &ref) {
   int rc = bible_lookup(ref.c_str());
   if (rc != 0) return status_of(rc);
-  if (is_verse_ref(ref))
+  if (std::memchr(ref.data(), ':', ref.size() < 255 ? ref.size() : 255))
     std::printf("%s\n", orvo_text_last());
   else
-    print_chapter(ref, nullptr, nullptr);
+    print_chapter(ref);
   return EXIT_FOUND;
 }
 
 void add_show_command(CLI::App &app, int &status) {
-  static std::string version, ref;
+  static std::string versions;
+  static std::vector<std::string> passage;
   static bool show_json = false;
 
-  auto *show_cmd = app.add_subcommand("show", "Print a verse (\"John 3:16\") or a chapter (\"Ps 23\")");
-  show_cmd->add_option("VERSION", version, "Built-in version id, e.g. kjv")->required();
-  show_cmd->add_option("REF", ref, "Reference \"Book ch[:v]\"")->required();
-  show_cmd->add_flag("--json", show_json, "Print the result as one JSON object");
-  show_cmd->callback([&status] { status = show(version, ref, show_json); });
+  auto *cmd = app.add_subcommand(
+      "show", "Print a passage (\"John 3:16-18; Rom 5:8\", \"Gen 1:1,3\", \"Jude 5\") in one or "
+              "more versions");
+  cmd->add_option("VERSIONS", versions, "Version ids separated by commas, e.g. kjv or kjv,lsg,luther")
+      ->required();
+  cmd->add_option("PASSAGE", passage,
+                  "The passage; several arguments or lines are one list, \"-\" reads standard input")
+      ->required();
+  cmd->add_flag("--json", show_json, "Print the reader library's JSON as it is");
+  cmd->footer(
+      "One verse a line with its reference; with several versions each verse is followed by its "
+      "text in each version, labelled. A verse a version does not have prints as \"" +
+      std::string(NOT_IN_VERSION) + "\".\nExit status: 0 found, 1 nothing found, 2 bad input.");
+  cmd->callback([&status] { status = show(versions, passage, show_json); });
 }

@@ -11,7 +11,8 @@
 enum { EXIT_FOUND = 0, EXIT_NOT_FOUND = 1, EXIT_BAD_INPUT = 2 };
 
 void add_versions_command(CLI::App &app, int &status);
-void add_show_command(CLI::App &app, int &status);
+void add_show_command(CLI::App &app, int &status);   // through the reader
+void add_books_command(CLI::App &app, int &status);  // through the reader
 void add_xref_command(CLI::App &app, int &status);
 void add_search_command(CLI::App &app, int &status);
 void add_import_command(CLI::App &app, int &status);

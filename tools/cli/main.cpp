@@ -18,6 +18,7 @@ int main(int argc, char **argv) {
   int status = EXIT_FOUND;
   add_versions_command(app, status);
   add_show_command(app, status);
+  add_books_command(app, status);
   add_xref_command(app, status);
   add_search_command(app, status);
   add_import_command(app, status);
