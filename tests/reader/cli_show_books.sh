@@ -36,13 +36,13 @@ expect 0 "John 3:16 Car Dieu a tant aimé le monde qu'il a donné son Fils uniqu
 # an empty verse is said, not left blank
 expect 0 "Luke 17:36 (not in this version)" "" -- show web "Luke 17:36"
 
-# several versions: each verse, then its text in each, labelled and aligned
+# several versions by number: each verse, then its text in each, labelled
 expect 0 "Psalms 9:20
   kjv      Put them in fear, O LORD: that the nations may know themselves to be but men. Selah.
   synodal  Восстань, Господи, да не преобладает человек, да судятся народы пред лицем Твоим.
 Psalms 9:21
   kjv      (not in this version)
-  synodal  Наведи, Господи, страх на них; да знают народы, что человеки они." "" -- show kjv,synodal "Ps 9:20-21"
+  synodal  Наведи, Господи, страх на них; да знают народы, что человеки они." "" -- show --own-numbering kjv,synodal "Ps 9:20-21"
 expect 0 "Luke 17:36
   kjv  Two men shall be in the field; the one shall be taken, and the other left.
   web  (not in this version)" "" -- show "kjv, web" "Luke 17:36"

@@ -1,6 +1,8 @@
 // orvo-bible show VERSIONS PASSAGE...: a passage in one or more versions,
 // read through the reader library; one verse a line with its reference, or,
 // for several versions, each verse followed by its text in each, labelled.
+// Several versions are aligned by meaning (English numbering, each version's
+// own reference shown where it differs) unless --own-numbering is given.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +59,40 @@ std::string passage_of(const std::vector<std::string> &args) {
   return out;
 }
 
+// "Psalms 3:0" is a psalm title.
+std::string row_label(const char *ref, yyjson_val *row) {
+  std::string r = ref ? ref : "";
+  if (yyjson_get_int(yyjson_obj_get(row, "verse")) == 0 && r.size() > 2 &&
+      r.compare(r.size() - 2, 2, ":0") == 0)
+    return r.substr(0, r.size() - 2) + " (title)";
+  return r;
+}
+
+// The version's own reference(s) of an aligned row, "" where they are the
+// row's own: "[Psalms 22:1] ", "[Joshua 24:33, 24:34] ".
+std::string own_refs(yyjson_val *refs, size_t k, const char *row_ref) {
+  yyjson_val *r = yyjson_arr_get(refs, k);
+  if (!r || yyjson_is_null(r)) return "";
+  if (yyjson_is_str(r)) {
+    if (row_ref && std::strcmp(yyjson_get_str(r), row_ref) == 0) return "";
+    return std::string("[") + yyjson_get_str(r) + "] ";
+  }
+  std::string out = "[";
+  std::string book_chapter;
+  size_t i, n;
+  yyjson_val *one;
+  yyjson_arr_foreach(r, i, n, one) {
+    std::string s = yyjson_get_str(one);
+    if (i) out += ", ";
+    // the book again only where it changes: "Joshua 24:33, 24:34"
+    size_t blank = s.rfind(' ');
+    std::string book = blank == std::string::npos ? "" : s.substr(0, blank);
+    out += i && book == book_chapter ? s.substr(blank + 1) : s;
+    book_chapter = book;
+  }
+  return out + "] ";
+}
+
 void print_rows(yyjson_val *root) {
   yyjson_val *versions = yyjson_obj_get(root, "versions");
   size_t nv = yyjson_arr_size(versions);
@@ -70,25 +106,32 @@ void print_rows(yyjson_val *root) {
   }
   yyjson_arr_foreach(yyjson_obj_get(root, "verses"), i, n, v) {
     const char *ref = yyjson_get_str(yyjson_obj_get(v, "ref"));
+    std::string label = row_label(ref, v);
     yyjson_val *texts = yyjson_obj_get(v, "texts");
+    yyjson_val *refs = yyjson_obj_get(v, "refs");  // aligned readings only
     if (nv == 1) {
       const char *t = yyjson_get_str(yyjson_arr_get_first(texts));
-      std::printf("%s %s\n", ref, t && *t ? t : NOT_IN_VERSION);
+      std::printf("%s %s%s\n", label.c_str(), own_refs(refs, 0, ref).c_str(),
+                  t && *t ? t : NOT_IN_VERSION);
       continue;
     }
-    std::printf("%s\n", ref);
+    std::printf("%s\n", label.c_str());
     size_t k, m;
     yyjson_val *t;
     yyjson_arr_foreach(texts, k, m, t) {
       const char *s = yyjson_get_str(t);
-      std::printf("  %-*s  %s\n", (int)width, labels[k].c_str(), s && *s ? s : NOT_IN_VERSION);
+      std::printf("  %-*s  %s%s\n", (int)width, labels[k].c_str(), own_refs(refs, k, ref).c_str(),
+                  s && *s ? s : NOT_IN_VERSION);
     }
   }
 }
 
-int show(const std::string &versions, const std::vector<std::string> &args, bool json) {
+int show(const std::string &versions, const std::vector<std::string> &args, bool json,
+         bool own_numbering) {
   std::string passage = passage_of(args);
-  int rc = orvo_reader_passage(versions.c_str(), passage.c_str());
+  bool several = versions.find(',') != std::string::npos;
+  int rc = several && !own_numbering ? orvo_reader_aligned(versions.c_str(), passage.c_str())
+                                     : orvo_reader_passage(versions.c_str(), passage.c_str());
   if (rc < 0) return reader_status(rc);
   const char *out = orvo_reader_json();
   if (json) {
@@ -135,6 +178,7 @@ void add_show_command(CLI::App &app, int &status) {
   static std::string versions;
   static std::vector<std::string> passage;
   static bool show_json = false;
+  static bool own_numbering = false;
 
   auto *cmd = app.add_subcommand(
       "show", "Print a passage (\"John 3:16-18; Rom 5:8\", \"Gen 1:1,3\", \"Jude 5\") in one or "
@@ -145,9 +189,16 @@ void add_show_command(CLI::App &app, int &status) {
                   "The passage; several arguments or lines are one list, \"-\" reads standard input")
       ->required();
   cmd->add_flag("--json", show_json, "Print the reader library's JSON as it is");
+  cmd->add_flag("--own-numbering", own_numbering,
+                "Several versions side by side by verse number, each in its own numbering, "
+                "instead of aligned by meaning");
   cmd->footer(
       "One verse a line with its reference; with several versions each verse is followed by its "
-      "text in each version, labelled. A verse a version does not have prints as \"" +
+      "text in each version, labelled. Several versions are aligned by meaning: the passage is read "
+      "in English (King James) numbering and each version shows the verses that say the same, "
+      "with its own reference in brackets where it differs (synodal's [Psalms 22:1] beside "
+      "Psalms 23:1); a psalm title is a row of its own. A verse a version does not have prints "
+      "as \"" +
       std::string(NOT_IN_VERSION) + "\".\nExit status: 0 found, 1 nothing found, 2 bad input.");
-  cmd->callback([&status] { status = show(versions, passage, show_json); });
+  cmd->callback([&status] { status = show(versions, passage, show_json, own_numbering); });
 }
