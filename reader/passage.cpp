@@ -93,9 +93,32 @@ int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Read
 namespace {
 
 // Writes "Book C:V" for a row.
+// (by hand: this runs for every row and version, and printf's cost shows)
+size_t put_uint(char *out, unsigned n) {
+  char tmp[12];
+  size_t k = 0;
+  do {
+    tmp[k++] = (char)('0' + n % 10);
+    n /= 10;
+  } while (n);
+  for (size_t j = 0; j < k; j++) out[j] = tmp[k - 1 - j];
+  return k;
+}
+
+size_t write_ref(const char *name, int chapter, int verse, char *out, size_t size) {
+  size_t len = strlen(name);
+  if (len + 24 > size) return 0;
+  memcpy(out, name, len);
+  out[len++] = ' ';
+  len += put_uint(out + len, (unsigned)chapter);
+  out[len++] = ':';
+  len += put_uint(out + len, (unsigned)verse);
+  out[len] = '\0';
+  return len;
+}
+
 size_t row_ref(const ReaderRow &row, char *out, size_t size) {
-  int n = snprintf(out, size, "%s %d:%d", reader_book_name(row.book), row.chapter, row.verse);
-  return n > 0 ? (size_t)n : 0;
+  return write_ref(reader_book_name(row.book), row.chapter, row.verse, out, size);
 }
 
 // Fills texts[row * nv + vi] for version vi (current) over all rows: a string
@@ -207,7 +230,8 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
     ok = local && yyjson_mut_obj_add_val(doc, o, "local_refs", local);
     for (int vi = 0; ok && vi < nv; vi++) {
       char lref[256];
-      size_t llen = booknames_local_ref(langs[vi], row.book, row.chapter, row.verse, lref, sizeof lref);
+      const char *local_name = booknames_show_name(langs[vi], row.book);
+      size_t llen = write_ref(local_name ? local_name : "?", row.chapter, row.verse, lref, sizeof lref);
       ok = yyjson_mut_arr_add_strncpy(doc, local, lref, llen);
     }
   }
