@@ -106,7 +106,7 @@ extern "C" {
  *   "Gen. 1:1"                  Genesis 1:1 (full stop after the abbreviation)
  *   "jud 5"                     Jude 1:5 ("jud" is the core's Jude, not Judges)
  *   "jon 1"                     Jonah 1 ("jon" is the core's Jonah, not John)
- *   "Jo 1", "Ju 1", "Ph 1"      refused: unknown book (ambiguous)
+ *   "Ju 1", "Ph 1", "Jo 1"      refused: ambiguous book "Ju" at position 1: Jude or Judges
  *   "Ps 119:175-"               refused: open range
  *   "John 3:18-16", "Gen 3-1"   refused: reversed range
  *   "Jhx 3:16"                  refused: unknown book "Jhx" at position 1
@@ -118,6 +118,7 @@ extern "C" {
  * result then has no rows), -1 on failure:
  *   "orvo_reader_passage: NULL passage" / "empty passage"
  *   "orvo_reader_passage: unknown book \"Jhx\" at position 1"
+ *   "orvo_reader_passage: ambiguous book \"Ju\" at position 1: Jude or Judges"
  *   "orvo_reader_passage: expected a chapter number at position P: \"...\""
  *   "orvo_reader_passage: expected a verse number at position P: \"...\""
  *   "orvo_reader_passage: open range \"119:175-\" at position 4: give its last verse"

@@ -130,6 +130,22 @@ const GrammarCase GRAMMAR[] = {
     {"Revelations 22:21", "Revelation 22:21", "66 22:21"},
     {"Tob 1:1", "Tobit 1:1", "67 1:1"},
     {"John 21:24-99", "John 21:24\u201399", "43 21:24-25"},
+    // the rest of the header's examples
+    {"Jhn 3:16", "John 3:16", "43 3:16"},
+    {"Gen 1-3", "Genesis 1\u20133", "1 1:1-31 | 1 2:1-25 | 1 3:1-24"},
+    {"John 3; 5", "John 3; 5", "43 3:1-36 | 43 5:1-47"},
+    {"Psalm 151 1:1", "Psalm 151 1:1", ""},  // the book Psalm 151: not in kjv
+    {"Mt 5:3-12", "Matthew 5:3\u201312", "40 5:3-12"},
+    {"Mk 1:1", "Mark 1:1", "41 1:1"},
+    {"Lk 2:1", "Luke 2:1", "42 2:1"},
+    {"Ro 8:28", "Romans 8:28", "45 8:28"},
+    {"Phil 4:13", "Philippians 4:13", "50 4:13"},
+    {"Phlm 1:6", "Philemon 1:6", "57 1:6"},
+    {"Deut 6:4", "Deuteronomy 6:4", "5 6:4"},
+    {"Song 2:1", "Song of Solomon 2:1", "22 2:1"},
+    {"Qoh 1:2", "Ecclesiastes 1:2", "21 1:2"},
+    {"1st Cor 13:4", "1 Corinthians 13:4", "46 13:4"},
+    {"1 Cor. 13:4", "1 Corinthians 13:4", "46 13:4"},
     {"Gen 1:1; John 30; Jude 25", "Genesis 1:1; John 30; Jude 1:25", "1 1:1 | 65 1:25"},
 };
 
