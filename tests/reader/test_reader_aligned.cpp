@@ -5,10 +5,12 @@
 
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aligned.h"
 #include "books.h"
+#include "context.h"
 #include "orvo_bible_reader.h"
 #include "reader_test_util.h"
 
@@ -270,4 +272,50 @@ TEST(ReaderAligned, WholeBooksKeepEveryVerse) {
       at = bar + 1;
     }
   }
+}
+
+TEST(ReaderAligned, AllocationFailureAtEveryStep) {
+  const char *versions = "kjv,synodal,wlc", *passage = "Ps 3:1-2; Joel 2:28; Josh 24:33";
+  ASSERT_EQ(orvo_reader_aligned(versions, passage), 0);
+  std::string want = orvo_reader_json();
+  bool succeeded = false;
+  for (long after = 0; after < 300 && !succeeded; after++) {
+    reader_alloc_fail_after(after);
+    int rc = orvo_reader_aligned(versions, passage);
+    reader_alloc_fail_after(-1);
+    if (rc == 0) {
+      EXPECT_EQ(orvo_reader_json(), want);
+      succeeded = true;
+    } else {
+      ASSERT_EQ(rc, -1);
+      EXPECT_STREQ(orvo_reader_last_error(), "orvo_reader_aligned: out of memory") << after;
+      EXPECT_STREQ(orvo_reader_json(), "");
+    }
+  }
+  EXPECT_TRUE(succeeded);
+}
+
+// Each thread its own alignment: versions loaded, shapes learnt and results
+// kept per thread.
+TEST(ReaderAligned, Threads) {
+  struct Job {
+    const char *versions, *passage, *own;
+  } jobs[] = {
+      {"kjv,synodal", "Ps 23:1", "\"refs\":[\"Psalms 23:1\",\"Psalms 22:1\"]"},
+      {"kjv,vulgate", "Ps 10:1", "\"refs\":[\"Psalms 10:1\",\"Psalms 9:22\"]"},
+      {"wlc,kjv", "Mal 4:1", "\"refs\":[\"Malachi 3:19\",\"Malachi 4:1\"]"},
+      {"martin,lsg", "Job 38:39", "\"refs\":[\"Job 39:1\",\"Job 38:39\"]"},
+  };
+  const int n = sizeof jobs / sizeof jobs[0];
+  std::vector<std::string> json(n);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; i++)
+    threads.emplace_back([&, i] {
+      for (int k = 0; k < 20; k++) {
+        if (orvo_reader_aligned(jobs[i].versions, jobs[i].passage) != 0) return;
+        json[i] = orvo_reader_json();
+      }
+    });
+  for (auto &t : threads) t.join();
+  for (int i = 0; i < n; i++) EXPECT_NE(json[i].find(jobs[i].own), std::string::npos) << json[i];
 }
