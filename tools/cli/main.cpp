@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "orvo_bible.h"
+#include "serve_command.h"
 
 void print_library_error() { std::fprintf(stderr, "orvo-bible: %s\n", bible_last_error()); }
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv) {
   add_xref_command(app, status);
   add_search_command(app, status);
   add_import_command(app, status);
+  add_serve_command(app, status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {

@@ -1,0 +1,18 @@
+# Writes OUT, a C++ source holding each of FILES as a byte array, named by the
+# file's base name, for serve_asset() in assets.cpp.
+set(_src "// Generated at build time from the page and docs folders; do not edit.\n#include \"assets.h\"\n\n")
+set(_table "")
+set(_i 0)
+foreach(_f IN LISTS FILES)
+  get_filename_component(_name ${_f} NAME)
+  file(READ ${_f} _hex HEX)
+  string(LENGTH "${_hex}" _len)
+  math(EXPR _size "${_len} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+  string(APPEND _src "static const unsigned char asset_${_i}[] = {${_bytes}0x00};\n")
+  string(APPEND _table "  {\"${_name}\", asset_${_i}, ${_size}},\n")
+  math(EXPR _i "${_i} + 1")
+endforeach()
+string(APPEND _src "\nconst EmbeddedAsset serve_embedded_assets[] = {\n${_table}  {nullptr, nullptr, 0},\n};\n")
+file(WRITE ${OUT}.tmp "${_src}")
+file(RENAME ${OUT}.tmp ${OUT})

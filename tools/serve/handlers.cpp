@@ -1,0 +1,264 @@
+#include "handlers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <yyjson.h>
+
+#include "assets.h"
+#include "catalogue.h"
+#include "orvo_bible.h"
+#include "thread_state.h"
+#if ORVO_SERVE_READER_PASSAGE || ORVO_SERVE_READER_BOOKS || ORVO_SERVE_READER_SEARCH
+#include "orvo_bible_reader.h"
+#endif
+
+// The reader's search flags, for checking parameters in a build without it.
+#ifndef ORVO_READER_CASE
+#define ORVO_READER_CASE 0x1u
+#define ORVO_READER_MARKS 0x2u
+#define ORVO_READER_ALL_WORDS 0x4u
+#define ORVO_READER_WHOLE_WORDS 0x8u
+#endif
+
+namespace {
+
+int g_pool_size = 1;
+
+Reply asset(const char *name, const char *type) {
+  const EmbeddedAsset *a = serve_asset(name);
+  if (!a) return serve_error(404, "not found");
+  Reply r;
+  r.fixed = a->data;
+  r.fixed_size = a->size;
+  r.content_type = type;
+  return r;
+}
+
+Reply missing(const char *name) {
+  return serve_error(400, std::string("missing parameter '") + name + "'");
+}
+
+// Checks a versions= list: at most kMaxVersionsPerRequest ids. Returns "" or
+// the reason.
+std::string check_versions(const std::string &list) {
+  int n = 1;
+  for (char c : list) n += c == ',';
+  if (n > kMaxVersionsPerRequest)
+    return "too many versions (at most " + std::to_string(kMaxVersionsPerRequest) + ")";
+  return "";
+}
+
+#if ORVO_SERVE_READER_PASSAGE || ORVO_SERVE_READER_BOOKS || ORVO_SERVE_READER_SEARCH
+// The reader's answer as a reply: 0 its JSON, 1 a 404 with its message, -1 a
+// 404 for an unknown version, 500 for memory, 400 for the rest.
+Reply reader_reply(int rc) {
+  if (rc == 0) return serve_json(orvo_reader_json());
+  const char *msg = orvo_reader_last_error();
+  if (rc == 1) return serve_error(404, msg);
+  if (std::strstr(msg, "unknown version")) return serve_error(404, msg);
+  if (std::strstr(msg, "out of memory")) return serve_error(500, msg);
+  return serve_error(400, msg);
+}
+#endif
+
+Reply unavailable(const char *what) {
+  return serve_error(501, std::string(what) + " are not available in this build");
+}
+
+Reply healthz() {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "{\"status\":\"ok\",\"threads\":%d,\"threads_ready\":%d}", g_pool_size,
+                serve_threads_ready());
+  Reply r;
+  r.body = buf;
+  r.cacheable = false;
+  return r;
+}
+
+Reply passage(const Query &q) {
+  const std::string *ref = serve_query_get(q, "ref");
+  if (!ref || ref->empty()) return missing("ref");
+  const std::string *versions = serve_query_get(q, "versions");
+  std::string list = versions && !versions->empty() ? *versions : "kjv";
+  if (std::string why = check_versions(list); !why.empty()) return serve_error(400, why);
+  const std::string *aligned = serve_query_get(q, "aligned");
+  bool want_aligned = aligned && (*aligned == "1" || *aligned == "true");
+  if (aligned && !want_aligned && *aligned != "0" && *aligned != "false")
+    return serve_error(400, "parameter 'aligned' must be true or false");
+#if ORVO_SERVE_READER_ALIGNED
+  if (want_aligned) return reader_reply(orvo_reader_aligned(list.c_str(), ref->c_str()));
+#else
+  if (want_aligned) return unavailable("aligned passages");
+#endif
+#if ORVO_SERVE_READER_PASSAGE
+  return reader_reply(orvo_reader_passage(list.c_str(), ref->c_str()));
+#else
+  return unavailable("passages");
+#endif
+}
+
+Reply books(const std::string &version) {
+#if ORVO_SERVE_READER_BOOKS
+  if (std::strchr(version.c_str(), ',')) return serve_error(400, "one version only");
+  return reader_reply(orvo_reader_books(version.c_str()));
+#else
+  (void)version;
+  return unavailable("book lists");
+#endif
+}
+
+// Reads a comma-separated list of words from the allowed set into flags.
+bool parse_flags(const std::string &value, const char *const names[], const unsigned bits[], size_t n,
+                 unsigned &flags) {
+  size_t pos = 0;
+  while (pos <= value.size()) {
+    size_t comma = value.find(',', pos);
+    if (comma == std::string::npos) comma = value.size();
+    std::string word = value.substr(pos, comma - pos);
+    pos = comma + 1;
+    size_t i = 0;
+    while (i < n && word != names[i]) ++i;
+    if (i == n) return false;
+    flags |= bits[i];
+  }
+  return true;
+}
+
+Reply search(const Query &q) {
+  const std::string *query = serve_query_get(q, "q");
+  if (!query || query->empty()) return missing("q");
+  const std::string *versions = serve_query_get(q, "versions");
+  std::string list = versions && !versions->empty() ? *versions : "kjv";
+  if (std::string why = check_versions(list); !why.empty()) return serve_error(400, why);
+  const std::string *books = serve_query_get(q, "books");
+  unsigned flags = 0;
+  if (const std::string *mode = serve_query_get(q, "mode")) {
+    static const char *const names[] = {"case", "marks", "exact"};
+    static const unsigned bits[] = {ORVO_READER_CASE, ORVO_READER_MARKS, ORVO_READER_CASE | ORVO_READER_MARKS};
+    if (!parse_flags(*mode, names, bits, 3, flags))
+      return serve_error(400, "parameter 'mode' must be case, marks or exact");
+  }
+  if (const std::string *words = serve_query_get(q, "words")) {
+    static const char *const names[] = {"all", "whole"};
+    static const unsigned bits[] = {ORVO_READER_ALL_WORDS, ORVO_READER_WHOLE_WORDS};
+    if (!parse_flags(*words, names, bits, 2, flags))
+      return serve_error(400, "parameter 'words' must be all or whole");
+  }
+  int limit = 100;
+  if (const std::string *l = serve_query_get(q, "limit")) {
+    char *end = nullptr;
+    long v = std::strtol(l->c_str(), &end, 10);
+    if (l->empty() || *end || v < 1 || v > 1000)
+      return serve_error(400, "parameter 'limit' must be a whole number from 1 to 1000");
+    limit = (int)v;
+  }
+#if ORVO_SERVE_READER_SEARCH
+  return reader_reply(orvo_reader_search(query->c_str(), list.c_str(), books ? books->c_str() : nullptr,
+                                         flags, limit));
+#else
+  (void)books;
+  (void)flags;
+  (void)limit;
+  return unavailable("searches");
+#endif
+}
+
+// Splits "kjv, lsg" into trimmed ids.
+std::vector<std::string> split_ids(const std::string &list) {
+  std::vector<std::string> ids;
+  size_t pos = 0;
+  while (pos <= list.size()) {
+    size_t comma = list.find(',', pos);
+    if (comma == std::string::npos) comma = list.size();
+    std::string id = list.substr(pos, comma - pos);
+    pos = comma + 1;
+    size_t a = id.find_first_not_of(' '), b = id.find_last_not_of(' ');
+    ids.push_back(a == std::string::npos ? "" : id.substr(a, b - a + 1));
+  }
+  return ids;
+}
+
+Reply xref(const Query &q) {
+  const std::string *ref = serve_query_get(q, "ref");
+  if (!ref || ref->empty()) return missing("ref");
+  const std::string *versions = serve_query_get(q, "versions");
+  std::vector<std::string> ids;
+  if (versions && !versions->empty()) {
+    if (std::string why = check_versions(*versions); !why.empty()) return serve_error(400, why);
+    ids = split_ids(*versions);
+    for (const std::string &id : ids)
+      if (bible_load(id.c_str()) != 0) {
+        std::string msg = bible_last_error();
+        return serve_error(std::strstr(msg.c_str(), "unknown") || id.empty() ? 404 : 500,
+                           msg + ": '" + id.substr(0, 40) + "'");
+      }
+  }
+  int rc = bible_crossrefs(ref->c_str());
+  if (rc < 0) return serve_error(400, bible_last_error());
+  if (rc == 1) return serve_error(404, "no cross-references for this verse");
+  const char *json = orvo_crossrefs_json();
+  yyjson_doc *list = yyjson_read(json, std::strlen(json), 0);
+  yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
+  yyjson_mut_val *root = yyjson_mut_obj(doc);
+  yyjson_mut_doc_set_root(doc, root);
+  yyjson_mut_obj_add_strcpy(doc, root, "ref", ref->c_str());
+  if (!ids.empty()) {
+    yyjson_mut_val *vs = yyjson_mut_obj_add_arr(doc, root, "versions");
+    for (const std::string &id : ids) yyjson_mut_arr_add_strcpy(doc, vs, id.c_str());
+  }
+  yyjson_mut_val *out = yyjson_mut_obj_add_arr(doc, root, "crossrefs");
+  size_t i, n;
+  yyjson_val *v;
+  yyjson_arr_foreach(yyjson_doc_get_root(list), i, n, v) {
+    const char *target = yyjson_get_str(v);
+    if (!target) continue;
+    yyjson_mut_val *entry = yyjson_mut_arr_add_obj(doc, out);
+    yyjson_mut_obj_add_strcpy(doc, entry, "ref", target);
+    if (ids.empty()) continue;
+    yyjson_mut_val *texts = yyjson_mut_obj_add_arr(doc, entry, "texts");
+    for (const std::string &id : ids) {
+      bible_load(id.c_str());
+      if (bible_lookup(target) == 0) {
+        std::string text = serve_clean_utf8(orvo_text_last());
+        yyjson_mut_arr_add_strncpy(doc, texts, text.data(), text.size());
+      } else {
+        yyjson_mut_arr_add_null(doc, texts);
+      }
+    }
+  }
+  size_t len = 0;
+  char *body = yyjson_mut_write(doc, 0, &len);
+  yyjson_mut_doc_free(doc);
+  yyjson_doc_free(list);
+  if (!body) return serve_error(500, "out of memory");
+  Reply r;
+  r.body.assign(body, len);
+  std::free(body);
+  return r;
+}
+
+}  // namespace
+
+void serve_set_pool_size(int threads) { g_pool_size = threads; }
+
+Reply serve_handle(RouteId id, const Query &query, const std::string &param) {
+  switch (id) {
+    case RouteId::Page: return asset("index.html", "text/html; charset=utf-8");
+    case RouteId::Style: return asset("style.css", "text/css; charset=utf-8");
+    case RouteId::Script: return asset("app.js", "text/javascript; charset=utf-8");
+    case RouteId::OpenApi: return asset("openapi.json", kJsonType);
+    case RouteId::Healthz: return healthz();
+    case RouteId::Versions: {
+      Reply r;
+      r.fixed = reinterpret_cast<const unsigned char *>(serve_catalogue().data());
+      r.fixed_size = serve_catalogue().size();
+      return r;
+    }
+    case RouteId::Passage: return passage(query);
+    case RouteId::Books: return books(param);
+    case RouteId::Search: return search(query);
+    case RouteId::Xref: return xref(query);
+  }
+  return serve_error(404, "not found");
+}

@@ -1,0 +1,32 @@
+#include "serve_command.h"
+
+#include "server.h"
+
+void add_serve_command(CLI::App &app, int &status) {
+  static ServeConfig cfg;
+  static std::string preload;
+  auto *cmd = app.add_subcommand("serve", "Serve the versions, passages and search over HTTP, with a reading page");
+  cmd->add_option("--bind", cfg.bind, "Address to listen on")->capture_default_str();
+  cmd->add_option("--port", cfg.port, "Port to listen on (0: any free port)")
+      ->check(CLI::Range(0, 65535))->capture_default_str();
+  cmd->add_option("--threads", cfg.threads, "Pool threads (default: one per core)")->check(CLI::Range(1, 1024));
+  cmd->add_option("--preload", preload, "Versions every thread loads at start, e.g. kjv,web");
+  cmd->add_flag("--log", cfg.log, "Log one line per request on standard error");
+  cmd->add_option("--max-connections", cfg.max_connections, "Connections served at once; more get 503")
+      ->check(CLI::Range(1, 1000000))->capture_default_str();
+  cmd->add_option("--timeout", cfg.timeout, "Seconds before an idle or slow connection is closed")
+      ->check(CLI::Range(1, 3600))->capture_default_str();
+  cmd->callback([&status] {
+    cfg.preload.clear();
+    size_t pos = 0;
+    while (!preload.empty() && pos <= preload.size()) {
+      size_t comma = preload.find(',', pos);
+      if (comma == std::string::npos) comma = preload.size();
+      std::string id = preload.substr(pos, comma - pos);
+      pos = comma + 1;
+      size_t a = id.find_first_not_of(' '), b = id.find_last_not_of(' ');
+      if (a != std::string::npos) cfg.preload.push_back(id.substr(a, b - a + 1));
+    }
+    status = serve_run(cfg);
+  });
+}

@@ -1,0 +1,407 @@
+#include "server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <microhttpd.h>
+
+#include "catalogue.h"
+#include "handlers.h"
+#include "orvo_bible.h"
+#include "query.h"
+#include "reply.h"
+#include "routing.h"
+#include "thread_state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One request, from its request line to its completion.
+struct RequestCtx {
+  std::string uri;  // the request target as sent, before any decoding
+  Clock::time_point start;
+  bool seen = false;      // the handler has seen the headers
+  bool answered = false;  // a response is queued
+  size_t body_bytes = 0;
+  int status = 0;
+  size_t bytes = 0;
+};
+
+const ServeConfig *g_cfg = nullptr;
+std::atomic<int> g_connections{0};  // open connections
+std::atomic<int> g_in_flight{0};    // requests between request line and completion
+
+// ---- callbacks
+
+void *on_uri(void *, const char *uri, MHD_Connection *) {
+  auto *ctx = new (std::nothrow) RequestCtx;
+  if (!ctx) return nullptr;
+  ctx->uri = uri ? uri : "";
+  ctx->start = Clock::now();
+  g_in_flight.fetch_add(1, std::memory_order_relaxed);
+  return ctx;
+}
+
+void on_connection(void *, MHD_Connection *, void **, MHD_ConnectionNotificationCode code) {
+  if (code == MHD_CONNECTION_NOTIFY_STARTED)
+    g_connections.fetch_add(1, std::memory_order_relaxed);
+  else
+    g_connections.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Writes s for a log line: printable ASCII as is, other bytes as \xNN, cut.
+std::string loggable(const std::string &s) {
+  std::string out;
+  for (size_t i = 0; i < s.size() && out.size() < 300; ++i) {
+    unsigned char c = (unsigned char)s[i];
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out += (char)c;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+void on_completed(void *, MHD_Connection *conn, void **req_cls, MHD_RequestTerminationCode toe) {
+  auto *ctx = static_cast<RequestCtx *>(*req_cls);
+  *req_cls = nullptr;
+  if (!ctx) return;
+  if (g_cfg->log) {
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - ctx->start).count();
+    char addr[INET6_ADDRSTRLEN] = "-";
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (info && info->client_addr) {
+      const sockaddr *sa = info->client_addr;
+      if (sa->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(sa)->sin_addr, addr, sizeof addr);
+      else if (sa->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(sa)->sin6_addr, addr, sizeof addr);
+    }
+    std::fprintf(stderr, "%s \"%s\" %d %zu %.3fms%s\n", addr, loggable(ctx->uri).c_str(), ctx->status, ctx->bytes,
+                 ms, toe == MHD_REQUEST_TERMINATED_COMPLETED_OK ? "" : " (not completed)");
+  }
+  delete ctx;
+  g_in_flight.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void on_mhd_log(void *, const char *fmt, va_list ap) {
+  if (!g_cfg->log) return;
+  std::fputs("orvo-bible serve: ", stderr);
+  std::vfprintf(stderr, fmt, ap);
+}
+
+MHD_Result sum_header(void *cls, MHD_ValueKind, const char *key, const char *value) {
+  *static_cast<size_t *>(cls) += std::strlen(key) + (value ? std::strlen(value) : 0) + 4;
+  return MHD_YES;
+}
+
+// ---- from request to reply
+
+// Requests refused before their body is read: over the connection limit,
+// over the size limits. True with the refusal in out.
+bool refuse(MHD_Connection *conn, const std::string &uri, Reply &out) {
+  if (g_connections.load(std::memory_order_relaxed) > g_cfg->max_connections) {
+    out = serve_error(503, "too many connections; try again shortly");
+  } else if (uri.size() > kMaxUrlBytes) {
+    out = serve_error(414, "the request target is longer than 8 KiB");
+  } else {
+    size_t header_bytes = 0;
+    MHD_get_connection_values(conn, MHD_HEADER_KIND, sum_header, &header_bytes);
+    if (header_bytes <= kMaxHeaderBytes) return false;
+    out = serve_error(431, "the request headers are larger than 16 KiB");
+  }
+  out.close = true;
+  return true;
+}
+
+Reply answer(const char *method, const std::string &uri) {
+  bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 || std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
+  if (std::strcmp(method, MHD_HTTP_METHOD_OPTIONS) == 0) {
+    Reply r;
+    r.status = 204;
+    r.cacheable = false;
+    return r;
+  }
+  if (!get) return serve_error(405, "only GET, HEAD and OPTIONS are served");
+
+  size_t qmark = uri.find('?');
+  std::string_view raw_path = std::string_view(uri).substr(0, qmark);
+  std::string_view raw_query =
+      qmark == std::string::npos ? std::string_view{} : std::string_view(uri).substr(qmark + 1);
+  std::string path;
+  if (!serve_percent_decode(raw_path, false, path)) return serve_error(400, "bad percent-encoding in the path");
+  if (!serve_valid_text(path)) return serve_error(400, "the path is not valid UTF-8 text");
+  std::string param;
+  const Route *route = serve_match_route(path, param);
+  if (!route) return serve_error(404, "no such path; see /openapi.json");
+  Query query;
+  if (std::string why = serve_parse_query(raw_query, query); !why.empty()) return serve_error(400, why);
+  return serve_handle(route->id, query, param);
+}
+
+MHD_Result send_reply(MHD_Connection *conn, RequestCtx *ctx, Reply &reply) {
+  const void *data = reply.fixed ? (const void *)reply.fixed : (const void *)reply.body.data();
+  size_t size = reply.fixed ? reply.fixed_size : reply.body.size();
+  std::string etag;
+  int status = reply.status;
+  bool not_modified = false;
+  if (reply.cacheable && status == 200) {
+    etag = serve_etag(data, size);
+    const char *inm = MHD_lookup_connection_value(conn, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
+    if (inm && (etag == inm || std::strcmp(inm, "*") == 0)) {
+      not_modified = true;
+      status = 304;
+      size = 0;
+    }
+  }
+  MHD_Response *resp;
+  if (not_modified || size == 0)
+    resp = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+  else if (reply.fixed)
+    resp = MHD_create_response_from_buffer(size, const_cast<void *>(data), MHD_RESPMEM_PERSISTENT);
+  else
+    resp = MHD_create_response_from_buffer(size, const_cast<void *>(data), MHD_RESPMEM_MUST_COPY);
+  if (!resp) return MHD_NO;
+  if (status != 204 && status != 304) MHD_add_response_header(resp, MHD_HTTP_HEADER_CONTENT_TYPE, reply.content_type);
+  MHD_add_response_header(resp, MHD_HTTP_HEADER_ACCESS_CONTROL_ALLOW_ORIGIN, "*");
+  MHD_add_response_header(resp, "X-Content-Type-Options", "nosniff");
+  if (status == 204) {
+    MHD_add_response_header(resp, MHD_HTTP_HEADER_ALLOW, "GET, HEAD, OPTIONS");
+    MHD_add_response_header(resp, "Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
+    MHD_add_response_header(resp, "Access-Control-Allow-Headers", "*");
+    MHD_add_response_header(resp, "Access-Control-Max-Age", "86400");
+  }
+  if (status == 405) MHD_add_response_header(resp, MHD_HTTP_HEADER_ALLOW, "GET, HEAD, OPTIONS");
+  if (!etag.empty()) {
+    MHD_add_response_header(resp, MHD_HTTP_HEADER_ETAG, etag.c_str());
+    MHD_add_response_header(resp, MHD_HTTP_HEADER_CACHE_CONTROL, "public, max-age=86400");
+  } else {
+    MHD_add_response_header(resp, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+  }
+  if (reply.content_type && std::strncmp(reply.content_type, "text/html", 9) == 0)
+    MHD_add_response_header(resp, "Content-Security-Policy",
+                            "default-src 'self'; connect-src 'self'; img-src 'self' data:; base-uri 'none'; form-action 'none'");
+  if (reply.close) MHD_add_response_header(resp, MHD_HTTP_HEADER_CONNECTION, "close");
+  ctx->status = status;
+  ctx->bytes = size;
+  MHD_Result rc = MHD_queue_response(conn, (unsigned)status, resp);
+  MHD_destroy_response(resp);
+  return rc;
+}
+
+MHD_Result on_request(void *, MHD_Connection *conn, const char *, const char *method, const char *,
+                      const char *, size_t *upload_size, void **req_cls) {
+  auto *ctx = static_cast<RequestCtx *>(*req_cls);
+  if (!ctx) return MHD_NO;  // out of memory at the request line: drop the connection
+  if (ctx->answered) {
+    *upload_size = 0;
+    return MHD_YES;
+  }
+  if (!ctx->seen) {
+    // Headers are in. A reply now would close the connection, so the request
+    // is answered on the call after its body (usually none) has been read,
+    // unless it is refused outright.
+    ctx->seen = true;
+    serve_thread_enter();
+    Reply refusal;
+    if (refuse(conn, ctx->uri, refusal)) {
+      ctx->answered = true;
+      return send_reply(conn, ctx, refusal);
+    }
+    return MHD_YES;
+  }
+  if (*upload_size != 0) {
+    // A body nobody asked for is read and dropped, up to a limit.
+    ctx->body_bytes += *upload_size;
+    *upload_size = 0;
+    if (ctx->body_bytes <= kMaxHeaderBytes) return MHD_YES;
+    ctx->answered = true;
+    Reply r = serve_error(413, "request bodies are not accepted");
+    r.close = true;
+    return send_reply(conn, ctx, r);
+  }
+  ctx->answered = true;
+  Reply reply = answer(method, ctx->uri);
+  return send_reply(conn, ctx, reply);
+}
+
+// ---- start-up
+
+// Fills addr from cfg.bind and cfg.port; false when bind is not an address.
+bool make_address(const ServeConfig &cfg, sockaddr_storage &addr, bool &ipv6) {
+  std::memset(&addr, 0, sizeof addr);
+  auto *v4 = reinterpret_cast<sockaddr_in *>(&addr);
+  auto *v6 = reinterpret_cast<sockaddr_in6 *>(&addr);
+  if (inet_pton(AF_INET, cfg.bind.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons((uint16_t)cfg.port);
+    ipv6 = false;
+    return true;
+  }
+  std::string host = cfg.bind;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons((uint16_t)cfg.port);
+    ipv6 = true;
+    return true;
+  }
+  return false;
+}
+
+// Opens count connections to the server at once, each asking for /healthz,
+// and waits for their answers: each request lands on some pool thread and
+// makes it load the preload list.
+void knock(const sockaddr_storage &listen_addr, bool ipv6, uint16_t port, int count) {
+  sockaddr_storage to = listen_addr;
+  socklen_t len;
+  if (ipv6) {
+    auto *a = reinterpret_cast<sockaddr_in6 *>(&to);
+    if (IN6_IS_ADDR_UNSPECIFIED(&a->sin6_addr)) a->sin6_addr = in6addr_loopback;
+    a->sin6_port = htons(port);
+    len = sizeof(sockaddr_in6);
+  } else {
+    auto *a = reinterpret_cast<sockaddr_in *>(&to);
+    if (a->sin_addr.s_addr == htonl(INADDR_ANY)) a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a->sin_port = htons(port);
+    len = sizeof(sockaddr_in);
+  }
+  std::vector<int> fds;
+  static const char req[] = "GET /healthz HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
+  for (int i = 0; i < count; ++i) {
+    int fd = socket(to.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) break;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&to), len) != 0 ||
+        send(fd, req, sizeof req - 1, MSG_NOSIGNAL) != (ssize_t)(sizeof req - 1)) {
+      close(fd);
+      continue;
+    }
+    fds.push_back(fd);
+  }
+  char buf[512];
+  for (int fd : fds) {
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 5000) > 0 && recv(fd, buf, sizeof buf, 0) > 0) {
+    }
+    close(fd);
+  }
+}
+
+void raise_fd_limit() {
+  rlimit lim;
+  if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+    lim.rlim_cur = lim.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &lim);
+  }
+}
+
+// Loads each preload id on a short-lived thread: "" when all load, otherwise
+// the first failure.
+std::string check_preload(const std::vector<std::string> &ids) {
+  std::string err;
+  std::thread t([&] {
+    for (const std::string &id : ids)
+      if (bible_load(id.c_str()) != 0) {
+        err = "--preload '" + id + "': " + bible_last_error();
+        return;
+      }
+  });
+  t.join();
+  return err;
+}
+
+}  // namespace
+
+int serve_run(const ServeConfig &cfg) {
+  g_cfg = &cfg;
+  int threads = cfg.threads > 0 ? cfg.threads : (int)std::max(1u, std::thread::hardware_concurrency());
+  sockaddr_storage addr;
+  bool ipv6 = false;
+  if (!make_address(cfg, addr, ipv6)) {
+    std::fprintf(stderr, "orvo-bible serve: --bind '%s' is not an IPv4 or IPv6 address\n", cfg.bind.c_str());
+    return 2;
+  }
+  if (std::string err = check_preload(cfg.preload); !err.empty()) {
+    std::fprintf(stderr, "orvo-bible serve: %s\n", err.c_str());
+    return 2;
+  }
+  serve_set_preload(cfg.preload);
+  serve_set_pool_size(threads);
+  serve_build_catalogue();
+  raise_fd_limit();
+
+  // The pool threads inherit this mask; only the main thread takes the signals.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  // MHD refuses connections itself only well past our limit, so that the
+  // ones just over it still hear a 503.
+  unsigned hard_limit = (unsigned)cfg.max_connections + (unsigned)std::max(64, cfg.max_connections / 8);
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  if (ipv6) flags |= MHD_USE_IPv6;
+  MHD_Daemon *d = MHD_start_daemon(
+      flags, (uint16_t)cfg.port, nullptr, nullptr, on_request, nullptr,
+      MHD_OPTION_EXTERNAL_LOGGER, on_mhd_log, nullptr,
+      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr *>(&addr),
+      MHD_OPTION_THREAD_POOL_SIZE, (unsigned)threads,
+      MHD_OPTION_CONNECTION_LIMIT, hard_limit,
+      MHD_OPTION_CONNECTION_TIMEOUT, (unsigned)cfg.timeout,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, (size_t)64 * 1024,
+      MHD_OPTION_LISTEN_BACKLOG_SIZE, 4096u,
+      MHD_OPTION_URI_LOG_CALLBACK, on_uri, nullptr,
+      MHD_OPTION_NOTIFY_CONNECTION, on_connection, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, on_completed, nullptr,
+      MHD_OPTION_END);
+  if (!d) {
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    std::fprintf(stderr, "orvo-bible serve: cannot listen on %s port %d: %s\n", cfg.bind.c_str(), cfg.port,
+                 std::strerror(errno));
+    return 2;
+  }
+  const MHD_DaemonInfo *info = MHD_get_daemon_info(d, MHD_DAEMON_INFO_BIND_PORT);
+  uint16_t port = info ? info->port : (uint16_t)cfg.port;
+
+  // Every pool thread loads the preload list before the server says it is up.
+  auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (serve_threads_ready() < threads && Clock::now() < deadline) knock(addr, ipv6, port, 2 * threads);
+
+  char host[INET6_ADDRSTRLEN + 2];
+  std::snprintf(host, sizeof host, ipv6 ? "[%s]" : "%s", cfg.bind.c_str());
+  if (ipv6 && cfg.bind.front() == '[') std::snprintf(host, sizeof host, "%s", cfg.bind.c_str());
+  std::printf("orvo-bible serve: listening on http://%s:%u/ (%d threads)\n", host, port, threads);
+  std::fflush(stdout);
+
+  int sig = 0;
+  sigwait(&stop, &sig);
+  if (cfg.log) std::fprintf(stderr, "orvo-bible serve: stopping (signal %d)\n", sig);
+
+  // Stop accepting, let the requests in flight finish, then stop.
+  MHD_socket listen_fd = MHD_quiesce_daemon(d);
+  auto grace = Clock::now() + std::chrono::seconds(10);
+  while (g_in_flight.load() > 0 && Clock::now() < grace) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  MHD_stop_daemon(d);
+  if (listen_fd != MHD_INVALID_SOCKET) close(listen_fd);
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  return 0;
+}

@@ -1,0 +1,30 @@
+// The HTTP server: libmicrohttpd in its thread-pool mode with epoll. Each
+// pool thread answers the connections it accepted and keeps the versions it
+// loaded; the process holds no state shared between requests beyond a few
+// counters.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ServeConfig {
+  std::string bind = "127.0.0.1";   // IPv4 or IPv6 address to listen on
+  int port = 8080;                  // 0 picks a free port (printed on start)
+  int threads = 0;                  // pool threads; 0 = the number of cores
+  std::vector<std::string> preload; // versions every pool thread loads at start
+  bool log = false;                 // one line per request on stderr
+  int max_connections = 4096;       // above this, requests get 503
+  int timeout = 10;                 // seconds an idle or slow connection is kept
+};
+
+// Limits on a request, checked before any handler runs.
+inline constexpr size_t kMaxUrlBytes = 8 * 1024;      // request target: 414 above
+inline constexpr size_t kMaxHeaderBytes = 16 * 1024;  // all header lines: 431 above
+
+// Runs the server until SIGINT or SIGTERM, then lets the requests in flight
+// finish (up to 10 seconds) and returns 0. Prints
+// "orvo-bible serve: listening on http://ADDR:PORT/ (N threads)" on standard
+// output once every pool thread has loaded the preload list. Returns 2 after
+// printing the reason on standard error when the configuration is refused or
+// the socket cannot be opened.
+int serve_run(const ServeConfig &cfg);
