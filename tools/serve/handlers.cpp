@@ -179,6 +179,14 @@ std::vector<std::string> split_ids(const std::string &list) {
   return ids;
 }
 
+// bible_lookup() of a cross-reference target. The lists name the psalms
+// "Psalm n:v", which the lookup knows only as "Psalms", so that is tried too.
+int lookup_verse(const char *ref) {
+  int rc = bible_lookup(ref);
+  if (rc == -1 && std::strncmp(ref, "Psalm ", 6) == 0) rc = bible_lookup((std::string("Psalms ") + (ref + 6)).c_str());
+  return rc;
+}
+
 Reply xref(const Query &q) {
   const std::string *ref = serve_query_get(q, "ref");
   if (!ref || ref->empty()) return missing("ref");
@@ -219,7 +227,7 @@ Reply xref(const Query &q) {
     yyjson_mut_val *texts = yyjson_mut_obj_add_arr(doc, entry, "texts");
     for (const std::string &id : ids) {
       bible_load(id.c_str());
-      if (bible_lookup(target) == 0) {
+      if (lookup_verse(target) == 0) {
         std::string text = serve_clean_utf8(orvo_text_last());
         yyjson_mut_arr_add_strncpy(doc, texts, text.data(), text.size());
       } else {

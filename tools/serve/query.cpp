@@ -75,7 +75,7 @@ std::string serve_parse_query(std::string_view qs, Query &out) {
     if (!serve_percent_decode(raw_value, true, p.value))
       return "bad percent-encoding in parameter " + quoted_name(p.name);
     if (!serve_valid_text(p.value))
-      return "parameter " + quoted_name(p.name) + " is not valid UTF-8 text";
+      return "parameter " + quoted_name(p.name) + " holds invalid UTF-8 or a control character";
     if (serve_query_get(out, p.name)) return "parameter " + quoted_name(p.name) + " given twice";
     out.params.push_back(std::move(p));
   }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -124,8 +125,13 @@ bool refuse(MHD_Connection *conn, const std::string &uri, Reply &out) {
   } else {
     size_t header_bytes = 0;
     MHD_get_connection_values(conn, MHD_HEADER_KIND, sum_header, &header_bytes);
-    if (header_bytes <= kMaxHeaderBytes) return false;
-    out = serve_error(431, "the request headers are larger than 16 KiB");
+    const char *length = MHD_lookup_connection_value(conn, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (header_bytes > kMaxHeaderBytes)
+      out = serve_error(431, "the request headers are larger than 16 KiB");
+    else if (length && std::strtoull(length, nullptr, 10) > kMaxBodyBytes)
+      out = serve_error(413, "request bodies are not accepted");
+    else
+      return false;
   }
   out.close = true;
   return true;
@@ -147,7 +153,7 @@ Reply answer(const char *method, const std::string &uri) {
       qmark == std::string::npos ? std::string_view{} : std::string_view(uri).substr(qmark + 1);
   std::string path;
   if (!serve_percent_decode(raw_path, false, path)) return serve_error(400, "bad percent-encoding in the path");
-  if (!serve_valid_text(path)) return serve_error(400, "the path is not valid UTF-8 text");
+  if (!serve_valid_text(path)) return serve_error(400, "the path holds invalid UTF-8 or a control character");
   std::string param;
   const Route *route = serve_match_route(path, param);
   if (!route) return serve_error(404, "no such path; see /openapi.json");
@@ -231,11 +237,9 @@ MHD_Result on_request(void *, MHD_Connection *conn, const char *, const char *me
     // A body nobody asked for is read and dropped, up to a limit.
     ctx->body_bytes += *upload_size;
     *upload_size = 0;
-    if (ctx->body_bytes <= kMaxHeaderBytes) return MHD_YES;
-    ctx->answered = true;
-    Reply r = serve_error(413, "request bodies are not accepted");
-    r.close = true;
-    return send_reply(conn, ctx, r);
+    // A chunked body past the limit: the connection is dropped (a reply
+    // cannot be queued while a body is being read).
+    return ctx->body_bytes <= kMaxBodyBytes ? MHD_YES : MHD_NO;
   }
   ctx->answered = true;
   Reply reply = answer(method, ctx->uri);
@@ -402,6 +406,6 @@ int serve_run(const ServeConfig &cfg) {
   while (g_in_flight.load() > 0 && Clock::now() < grace) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   MHD_stop_daemon(d);
   if (listen_fd != MHD_INVALID_SOCKET) close(listen_fd);
-  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  // The signals stay blocked: one more during the stop is simply dropped.
   return 0;
 }

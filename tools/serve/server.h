@@ -20,6 +20,7 @@ struct ServeConfig {
 // Limits on a request, checked before any handler runs.
 inline constexpr size_t kMaxUrlBytes = 8 * 1024;      // request target: 414 above
 inline constexpr size_t kMaxHeaderBytes = 16 * 1024;  // all header lines: 431 above
+inline constexpr size_t kMaxBodyBytes = 16 * 1024;    // a body (read and dropped): 413 above
 
 // Runs the server until SIGINT or SIGTERM, then lets the requests in flight
 // finish (up to 10 seconds) and returns 0. Prints

@@ -1,0 +1,395 @@
+"""`orvo-bible serve` against a running server: endpoints, headers, errors,
+and abuse (malformed and oversized requests, bad encodings, many and slow
+connections, the connection limit, a graceful stop).
+
+usage: test_serve_http.py ORVO_BIBLE_BINARY
+"""
+import json
+import os
+import resource
+import selectors
+import socket
+import sys
+import time
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from serve_harness import Server, sanitizer_report  # noqa: E402
+
+BINARY = None
+SERVER = None
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def q(s):
+    return urllib.parse.quote(s, safe="")
+
+
+def built(path):
+    """False when the server was built without the endpoint's library (501)."""
+    return SERVER.get(path)[0] != 501
+
+
+def setUpModule():
+    global SERVER
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 8192), hard))
+    SERVER = Server(BINARY, "--threads", "4", "--preload", "kjv").start()
+
+
+def tearDownModule():
+    rc, err = SERVER.stop()
+    assert sanitizer_report(err) is None, err
+    assert rc == 0, "server exited %d: %s" % (rc, err)
+    # Without --log the server writes nothing on standard error.
+    assert err == "", err
+
+
+class Endpoints(unittest.TestCase):
+    def test_health_reports_every_thread_ready(self):
+        status, body = SERVER.get_json("/healthz")
+        self.assertEqual(status, 200)
+        self.assertEqual(body, {"status": "ok", "threads": 4, "threads_ready": 4})
+
+    def test_versions_catalogue(self):
+        status, rows = SERVER.get_json("/v1/versions")
+        self.assertEqual(status, 200)
+        by_id = {r["id"]: r for r in rows}
+        self.assertEqual(len(by_id), 39)
+        self.assertEqual(by_id["wlc"]["direction"], "rtl")
+        self.assertEqual(by_id["svd"]["direction"], "rtl")
+        self.assertEqual(by_id["synodal"]["direction"], "ltr")
+        for r in rows:
+            self.assertIsInstance(r["verses"], int)
+            self.assertIsInstance(r["books"], int)
+            for k in ("real_books", "real_verses"):
+                self.assertTrue(r[k] is None or (isinstance(r[k], int) and r[k] > 0), r)
+        if by_id["kjv"]["real_books"] is not None:
+            self.assertEqual(by_id["byz"]["real_books"], 27)
+
+    def test_xref_with_texts_in_several_scripts(self):
+        ref = "John 3:16"
+        status, body = SERVER.get_json("/v1/xref?ref=%s&versions=kjv,synodal,byz,cuv" % q(ref))
+        self.assertEqual(status, 200, body)
+        self.assertEqual(body["ref"], ref)
+        self.assertEqual(body["versions"], ["kjv", "synodal", "byz", "cuv"])
+        entries = {e["ref"]: e["texts"] for e in body["crossrefs"]}
+        isaiah = entries["Isaiah 53:5"]
+        self.assertIn("wounded for our transgressions", isaiah[0])
+        self.assertIn("Но Он изъязвлен был за грехи наши", isaiah[1])
+        self.assertIsNone(isaiah[2])  # the Greek New Testament has no Isaiah
+        self.assertRegex(isaiah[3], "[\u4e00-\u9fff]")
+        romans = entries["Romans 5:8"]
+        self.assertRegex(romans[2], "[\u0370-\u03ff\u1f00-\u1fff]")
+        # Hebrew, with its points, from a Hebrew version.
+        status, body = SERVER.get_json("/v1/xref?ref=Gen+1:1&versions=wlc")
+        self.assertEqual(status, 200, body)
+        psalm = {e["ref"]: e["texts"][0] for e in body["crossrefs"]}["Psalm 33:6"]
+        self.assertRegex(psalm, "[\u05d0-\u05ea]")
+        self.assertRegex(psalm, "[\u05b0-\u05bc]")
+        # Without versions=, references only.
+        status, body = SERVER.get_json("/v1/xref?ref=jn+3:16")
+        self.assertEqual(status, 200)
+        self.assertEqual(set(body["crossrefs"][0]), {"ref"})
+
+    def test_headers_etag_head_and_options(self):
+        status, h, body = SERVER.get("/v1/xref?ref=John+3:16&versions=kjv")
+        self.assertEqual(status, 200)
+        self.assertEqual(h["content-type"], "application/json; charset=utf-8")
+        self.assertEqual(h["access-control-allow-origin"], "*")
+        self.assertEqual(h["cache-control"], "public, max-age=86400")
+        etag = h["etag"]
+        self.assertRegex(etag, r'^"[0-9a-f]{16}"$')
+        # The same request gives the same tag; a different one another.
+        self.assertEqual(SERVER.get("/v1/xref?ref=John+3:16&versions=kjv")[1]["etag"], etag)
+        self.assertNotEqual(SERVER.get("/v1/xref?ref=Gen+1:1&versions=kjv")[1]["etag"], etag)
+        status, h304, body304 = SERVER.get("/v1/xref?ref=John+3:16&versions=kjv", headers={"If-None-Match": etag})
+        self.assertEqual((status, body304), (304, b""))
+        self.assertEqual(h304["etag"], etag)
+        status, _, _ = SERVER.get("/v1/xref?ref=John+3:16&versions=kjv", headers={"If-None-Match": '"0000000000000000"'})
+        self.assertEqual(status, 200)
+        # HEAD: the same status and headers, no body.
+        status, hh, bh = SERVER.get("/v1/xref?ref=John+3:16&versions=kjv", method="HEAD")
+        self.assertEqual((status, bh), (200, b""))
+        self.assertEqual(hh["etag"], etag)
+        self.assertEqual(int(hh["content-length"]), len(body))
+        status, ho, _ = SERVER.get("/v1/passage", method="OPTIONS")
+        self.assertEqual(status, 204)
+        self.assertEqual(ho["access-control-allow-origin"], "*")
+        self.assertIn("GET", ho["access-control-allow-methods"])
+        # Health and errors are never cached.
+        self.assertEqual(SERVER.get("/healthz")[1]["cache-control"], "no-store")
+        status, he, _ = SERVER.get("/nowhere")
+        self.assertEqual((status, he["cache-control"], he["access-control-allow-origin"]), (404, "no-store", "*"))
+
+    def test_page_and_openapi_are_served_as_built(self):
+        status, h, body = SERVER.get("/openapi.json")
+        self.assertEqual(status, 200)
+        with open(os.path.join(REPO, "docs", "openapi.json"), "rb") as f:
+            self.assertEqual(body, f.read())
+        for path, ctype, name in (("/", "text/html", "index.html"), ("/app.js", "text/javascript", "app.js"),
+                                  ("/style.css", "text/css", "style.css")):
+            status, h, body = SERVER.get(path)
+            self.assertEqual(status, 200, path)
+            self.assertTrue(h["content-type"].startswith(ctype), h)
+            with open(os.path.join(REPO, "tools", "serve", "page", name), "rb") as f:
+                self.assertEqual(body, f.read(), path)
+        self.assertIn("default-src 'self'", SERVER.get("/")[1]["content-security-policy"])
+
+
+class Errors(unittest.TestCase):
+    def check_error(self, path, status, contains=None, method="GET", headers=None):
+        got, h, body = SERVER.get(path, method=method, headers=headers)
+        self.assertEqual(got, status, (path, body[:200]))
+        self.assertEqual(h["content-type"], "application/json; charset=utf-8", path)
+        doc = json.loads(body.decode("utf-8"))
+        self.assertEqual(set(doc), {"error", "status"}, path)
+        self.assertEqual(doc["status"], status, path)
+        if contains:
+            self.assertIn(contains, doc["error"], path)
+        return doc, h
+
+    def test_status_codes(self):
+        cases = [
+            ("/nowhere", 404, "no such path"),
+            ("/v1/books/", 404, None),
+            ("/v1/xref", 400, "missing parameter 'ref'"),
+            ("/v1/xref?ref=John", 400, "bible_crossrefs"),
+            ("/v1/xref?ref=" + q("Βιβλίο 3:16"), 400, "unknown book"),
+            ("/v1/xref?ref=John+3:16&versions=nosuch", 404, "unknown version"),
+            ("/v1/xref?ref=John+3:16&versions=" + ",".join(["kjv"] * 9), 400, "too many versions"),
+            ("/v1/xref?ref=John+3:16&ref=John+3:17", 400, "given twice"),
+            ("/v1/search?q=love&limit=0", 400, "limit"),
+            ("/v1/search?q=love&limit=1001", 400, "limit"),
+            ("/v1/search?q=love&limit=ten", 400, "limit"),
+            ("/v1/search?q=love&mode=fuzzy", 400, "mode"),
+            ("/v1/search?q=love&words=some", 400, "words"),
+            ("/v1/passage?ref=John+3:16&aligned=maybe", 400, "aligned"),
+        ]
+        for path, status, contains in cases:
+            with self.subTest(path=path):
+                self.check_error(path, status, contains)
+
+    def test_methods_other_than_get_head_options(self):
+        for method in ("POST", "PUT", "DELETE", "PATCH", "TRACE", "BREW"):
+            with self.subTest(method=method):
+                _, h = self.check_error("/v1/versions", 405, method=method)
+                self.assertEqual(h["allow"], "GET, HEAD, OPTIONS")
+
+    def test_bad_percent_encoding_and_invalid_utf8(self):
+        cases = [
+            "/v1/xref?ref=%ZZ", "/v1/xref?ref=John%2", "/v1/xref?ref=%",
+            "/v1/xref?ref=%C3%28", "/v1/xref?ref=%ED%A0%80", "/v1/xref?ref=%FF%FE", "/v1/xref?ref=%C0%AF",
+            "/v1/xref?ref=John%003:16", "/v1/xref?ref=%1B%5B31m", "/v1/search?q=%CE",
+            "/v1/books/%FF", "/v1/books/%ZZ", "/v1/%E2%28%A1",
+        ]
+        for path in cases:
+            with self.subTest(path=path):
+                self.check_error(path, 400)
+
+    def test_oversized_target_and_headers(self):
+        self.check_error("/v1/xref?ref=" + "a" * 9000, 414, "8 KiB")
+        self.check_error("/healthz", 431, "16 KiB", headers={"X-Filler": "a" * 17000})
+        self.check_error("/healthz", 431, "16 KiB", headers={"X-F%d" % i: "b" * 100 for i in range(200)})
+        # Just under the limits is served.
+        self.assertEqual(SERVER.get("/v1/xref?ref=John+3:16&pad=" + "a" * 8000)[0], 200)
+        self.assertEqual(SERVER.get("/healthz", headers={"X-Filler": "a" * 15000})[0], 200)
+        # Far over them, the HTTP layer refuses the request before it is read whole.
+        for data, status in ((b"GET /" + b"a" * 200000 + b" HTTP/1.1\r\nHost: x\r\n\r\n", b"414"),
+                             (b"GET / HTTP/1.1\r\nHost: x\r\nX-A: " + b"a" * 200000 + b"\r\n\r\n", b"431")):
+            reply = SERVER.raw(data)
+            self.assertTrue(reply.startswith(b"HTTP/1.1 " + status), reply[:100])
+
+    def test_malformed_requests_then_still_serving(self):
+        junk = [
+            b"HELLO\r\n\r\n",
+            b"GET\r\n\r\n",
+            b"GET / HTTP/1.1\r\nHost x\r\n\r\n",  # header without colon
+            b"GET / HTTP/7.0\r\nHost: x\r\n\r\n",
+            b"\x00\xff\xfe\r\n\r\n",
+            b"GET /v1/versions HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n",
+            b"GET /v1/versions HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\n",
+            b"\r\n" * 5000,
+        ]
+        for data in junk:
+            with self.subTest(data=data[:40]):
+                reply = SERVER.raw(data, timeout=15)
+                if reply:
+                    self.assertRegex(reply[:12], rb"^HTTP/1\.[01] [45]\d\d")
+        # A body on a GET is read and dropped; a large one is refused.
+        reply = SERVER.raw(b"GET /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello")
+        self.assertTrue(reply.startswith(b"HTTP/1.1 200"), reply[:100])
+        reply = SERVER.raw(b"GET /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 20000\r\n\r\n" + b"x" * 20000)
+        self.assertTrue(reply.startswith(b"HTTP/1.1 413"), reply[:100])
+        self.assertEqual(SERVER.get("/healthz")[0], 200)
+
+    def test_one_byte_query(self):
+        if not built("/v1/search?q=love"):
+            self.skipTest("server built without search")
+        for query in ("a", "λ", " "):
+            with self.subTest(query=query):
+                status, h, body = SERVER.get("/v1/search?q=" + q(query))
+                self.assertIn(status, (200, 400), body[:200])
+                doc = json.loads(body)
+                if status == 400:
+                    self.assertEqual(doc["status"], 400)
+
+    def test_reader_errors(self):
+        if not built("/v1/passage?ref=John+3:16"):
+            self.skipTest("server built without the reader")
+        self.check_error("/v1/passage", 400, "missing parameter 'ref'")
+        self.check_error("/v1/passage?ref=" + q("John 3:16") + "&versions=nosuch", 404)
+        self.check_error("/v1/passage?ref=" + q("Ιωάννης !!"), 400)
+        self.check_error("/v1/passage?ref=" + q("John 99:1"), 404)
+        self.check_error("/v1/books/nosuch", 404)
+
+    def test_huge_passage_is_refused_within_the_response_cap(self):
+        if not built("/v1/passage?ref=John+3:16"):
+            self.skipTest("server built without the reader")
+        # The whole of three Bibles, about 100,000 verses.
+        status, h, body = SERVER.get("/v1/passage?ref=" + q("Gen 1:1-Rev 22:21") + "&versions=kjv,web,lsg")
+        self.assertLessEqual(len(body), 4 << 20)
+        if status == 200:
+            json.loads(body)
+        else:
+            self.assertEqual(status, 400, body[:200])
+            self.assertEqual(json.loads(body)["status"], 400)
+        self.assertEqual(SERVER.get("/healthz")[0], 200)
+
+
+def open_connections(port, n):
+    socks = []
+    for _ in range(n):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.settimeout(30)
+        s.connect(("127.0.0.1", port))
+        socks.append(s)
+    return socks
+
+
+def exchange_all(socks, request, timeout=120):
+    """Sends request on every socket at once; returns the response bytes of each."""
+    sel = selectors.DefaultSelector()
+    replies = {}
+    for s in socks:
+        s.sendall(request)
+        s.setblocking(False)
+        sel.register(s, selectors.EVENT_READ)
+        replies[s] = b""
+    open_count = len(socks)
+    deadline = time.monotonic() + timeout
+    while open_count and time.monotonic() < deadline:
+        for key, _ in sel.select(timeout=1):
+            s = key.fileobj
+            try:
+                b = s.recv(65536)
+            except (BlockingIOError, InterruptedError):
+                continue
+            except ConnectionResetError:
+                b = b""
+            if b:
+                replies[s] += b
+            else:
+                sel.unregister(s)
+                open_count -= 1
+    sel.close()
+    return [replies[s] for s in socks]
+
+
+class Load(unittest.TestCase):
+    def test_thousand_concurrent_connections(self):
+        socks = open_connections(SERVER.port, 1000)
+        try:
+            req = b"GET /v1/xref?ref=John+3:16&versions=kjv HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"
+            replies = exchange_all(socks, req)
+        finally:
+            for s in socks:
+                s.close()
+        statuses = [r[:12] for r in replies]
+        self.assertEqual(statuses.count(b"HTTP/1.1 200"), 1000, set(statuses))
+        bodies = {r.split(b"\r\n\r\n", 1)[1] for r in replies}
+        self.assertEqual(len(bodies), 1)
+        self.assertIn("Isaiah 53:5", json.loads(bodies.pop())["crossrefs"][0]["ref"])
+
+    def test_connection_limit_gives_503_then_recovers(self):
+        server = Server(BINARY, "--threads", "2", "--max-connections", "20").start()
+        try:
+            idle = open_connections(server.port, 20)
+            time.sleep(0.3)  # let the server accept them
+            reply = server.raw(b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")
+            self.assertTrue(reply.startswith(b"HTTP/1.1 503"), reply[:100])
+            body = json.loads(reply.split(b"\r\n\r\n", 1)[1])
+            self.assertEqual(body["status"], 503)
+            for s in idle:
+                s.close()
+            for _ in range(100):
+                status = server.get("/healthz")[0]
+                if status == 200:
+                    break
+                time.sleep(0.05)
+            self.assertEqual(status, 200)
+        finally:
+            rc, err = server.stop()
+        self.assertIsNone(sanitizer_report(err), err)
+        self.assertEqual(rc, 0, err)
+
+    def test_slow_clients_time_out_and_others_are_served(self):
+        server = Server(BINARY, "--threads", "2", "--timeout", "2").start()
+        try:
+            # Clients that send half a request and go quiet.
+            slow = open_connections(server.port, 200)
+            for s in slow:
+                s.sendall(b"GET /healthz HTTP/1.1\r\nHost: x\r\n")
+            # A client that trickles its headers one byte at a time.
+            trickle = socket.create_connection(("127.0.0.1", server.port), timeout=30)
+            trickle.sendall(b"GET /healthz HTTP/1.1\r\n")
+            # Meanwhile everybody else is answered.
+            for i in range(20):
+                self.assertEqual(server.get("/healthz")[0], 200)
+                trickle.sendall(b"X"[:1])
+            # The silent ones are closed by the server once the timeout passes.
+            for s in slow:
+                s.settimeout(30)
+                try:
+                    self.assertEqual(s.recv(100), b"")
+                except ConnectionResetError:
+                    pass
+                s.close()
+            trickle.close()
+            self.assertEqual(server.get("/healthz")[0], 200)
+        finally:
+            rc, err = server.stop()
+        self.assertIsNone(sanitizer_report(err), err)
+        self.assertEqual(rc, 0, err)
+
+    def test_stop_lets_the_request_in_flight_finish(self):
+        server = Server(BINARY, "--threads", "2", "--log").start()
+        s = socket.create_connection(("127.0.0.1", server.port), timeout=30)
+        s.sendall(b"GET /v1/versions HTTP/1.1\r\nHost: x\r\n")  # request line in, headers not ended
+        time.sleep(0.3)
+        server.terminate()
+        time.sleep(0.3)
+        s.sendall(b"Connection: close\r\n\r\n")
+        reply = b""
+        while True:
+            b = s.recv(65536)
+            if not b:
+                break
+            reply += b
+        s.close()
+        rc, err = server.stop()
+        self.assertTrue(reply.startswith(b"HTTP/1.1 200"), reply[:100])
+        self.assertEqual(len(json.loads(reply.split(b"\r\n\r\n", 1)[1])), 39)
+        self.assertIsNone(sanitizer_report(err), err)
+        self.assertEqual(rc, 0, err)
+        # --log: one line per request.
+        self.assertRegex(err, r'127\.0\.0\.1 "/v1/versions" 200 \d+ ')
+        # Once stopped, no new connection is accepted.
+        with self.assertRaises(OSError):
+            socket.create_connection(("127.0.0.1", server.port), timeout=5)
+
+
+if __name__ == "__main__":
+    BINARY = sys.argv.pop(1)
+    unittest.main(verbosity=2)
