@@ -28,14 +28,15 @@ int compare_key(const BnEntry &e, const char *key, size_t len) {
 
 // The entries whose key is exactly key[0..len): [*first, *last).
 bool find_key(const char *key, size_t len, uint32_t *first, uint32_t *last) {
-  uint32_t lo = 0, hi = BN_ENTRY_COUNT;
+  unsigned char b = (unsigned char)key[0];
+  uint32_t lo = BN_FIRST_BYTE[b], hi = BN_FIRST_BYTE[b + 1];
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
     if (compare_key(BN_ENTRIES[mid], key, len) < 0) lo = mid + 1;
     else hi = mid;
   }
   uint32_t end = lo;
-  while (end < BN_ENTRY_COUNT && compare_key(BN_ENTRIES[end], key, len) == 0) end++;
+  while (end < BN_FIRST_BYTE[b + 1] && compare_key(BN_ENTRIES[end], key, len) == 0) end++;
   *first = lo;
   *last = end;
   return end > lo;
@@ -129,22 +130,35 @@ int booknames_match(const char *s, size_t n, const int *lang_order, int nlang, B
 
   size_t max_units = BN_MAX_KEY_CODEPOINTS + 16;
   if (max_units > kMaxUnits) max_units = kMaxUnits;
-  char key[kFoldBytes], exact[kFoldBytes];
-  BnUnit ku[kMaxUnits], xu[kMaxUnits];
+  char key[kFoldBytes];
+  BnUnit ku[kMaxUnits];
   size_t nk = 0, nx = 0;
-  bn_fold(p, m, true, key, sizeof key, ku, max_units, &nk);
-  bn_fold(p, m, false, exact, sizeof exact, xu, max_units, &nx);
+  bn_fold(p, m, true, key, sizeof key, ku, max_units, &nk, true);
+  if (nk == 0 || BN_FIRST_BYTE[(unsigned char)key[0]] == BN_FIRST_BYTE[(unsigned char)key[0] + 1])
+    return 0;  // no name starts so
+  // Text read in ASCII folds alike with and without marks.
+  size_t read = ku[nk - 1].src_end;
+  bool ascii = true;
+  for (size_t i = 0; i < read && ascii; i++) ascii = (unsigned char)p[i] < 0x80;
+  const char *exact = key;
+  const BnUnit *xu = ku;
+  char exact_buf[kFoldBytes];
+  BnUnit exact_units[kMaxUnits];
+  nx = nk;
+  if (!ascii) {
+    bn_fold(p, m, false, exact_buf, sizeof exact_buf, exact_units, max_units, &nx, true);
+    exact = exact_buf;
+    xu = exact_units;
+  }
   size_t units = nk < nx ? nk : nx;
 
-  // Languages in the order they decide.
-  int order[kMaxLangs];
+  // The rank of each language in the order they decide: the readers'
+  // languages, English, then the others in the data's order.
+  int rank[kMaxLangs];
+  for (int lang = 0; lang < kMaxLangs; lang++) rank[lang] = -1;
   int count = 0;
-  bool seen[kMaxLangs] = {};
   auto push = [&](int lang) {
-    if (lang >= 0 && lang < BN_LANG_COUNT && lang < kMaxLangs && !seen[lang]) {
-      seen[lang] = true;
-      order[count++] = lang;
-    }
+    if (lang >= 0 && lang < BN_LANG_COUNT && lang < kMaxLangs && rank[lang] < 0) rank[lang] = count++;
   };
   for (int i = 0; lang_order && i < nlang; i++) push(lang_order[i]);
   push(english_lang());
@@ -162,9 +176,14 @@ int booknames_match(const char *s, size_t n, const int *lang_order, int nlang, B
     uint32_t first = 0, stop = 0;
     if (!find_key(key, key_len, &first, &stop)) continue;
 
-    for (int i = 0; i < count; i++) {
-      int r = resolve_language(order[i], first, stop, exact, xu[u].out_end, out);
-      if (r == 0) continue;
+    // The first language in that order that has the key decides.
+    int best = -1;
+    for (uint32_t i = first; i < stop; i++) {
+      int lang = BN_ENTRIES[i].lang;
+      if (lang < kMaxLangs && rank[lang] >= 0 && (best < 0 || rank[lang] < rank[best])) best = lang;
+    }
+    if (best >= 0) {
+      int r = resolve_language(best, first, stop, exact, xu[u].out_end, out);
       out->len = skip + end;
       return r;
     }

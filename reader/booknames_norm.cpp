@@ -1,6 +1,8 @@
 // Folding of book names for matching (see booknames_norm.h).
 #include "booknames_norm.h"
 
+#include <string.h>
+
 #include <utf8proc.h>
 
 namespace {
@@ -8,11 +10,14 @@ namespace {
 constexpr size_t kMaxCodepoints = 512;
 
 bool is_space(int32_t cp) {
-  if (cp == '\t' || cp == '\n' || cp == '\r' || cp == '\v' || cp == '\f') return true;
+  if (cp < 0x80) return cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r' || cp == '\v' || cp == '\f';
   return utf8proc_category(cp) == UTF8PROC_CATEGORY_ZS;
 }
 
+bool is_ascii_letter(int32_t cp) { return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'); }
+
 bool is_letter(int32_t cp) {
+  if (cp < 0x80) return is_ascii_letter(cp);
   switch (utf8proc_category(cp)) {
     case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
     case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO:
@@ -22,7 +27,10 @@ bool is_letter(int32_t cp) {
   }
 }
 
-bool is_digit(int32_t cp) { return utf8proc_category(cp) == UTF8PROC_CATEGORY_ND; }
+bool is_digit(int32_t cp) {
+  if (cp < 0x80) return cp >= '0' && cp <= '9';
+  return utf8proc_category(cp) == UTF8PROC_CATEGORY_ND;
+}
 
 // Signs written after a letter used as a numeral: apostrophes, primes, the
 // Greek numeral sign and tonos, the Hebrew geresh.
@@ -49,22 +57,26 @@ bool numeral_ends_at(const int32_t *cp, size_t k) {
 }  // namespace
 
 bool bn_is_word_char(int32_t cp) {
+  if (cp < 0x80) return is_ascii_letter(cp);
   if (is_letter(cp)) return true;
   utf8proc_category_t c = utf8proc_category(cp);
   return c == UTF8PROC_CATEGORY_MN || c == UTF8PROC_CATEGORY_MC || c == UTF8PROC_CATEGORY_ME;
 }
 
 size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
-               BnUnit *units, size_t max_units, size_t *nunits) {
+               BnUnit *units, size_t max_units, size_t *nunits, bool stop_at_separators) {
   int32_t cp[kMaxCodepoints];
   uint32_t end[kMaxCodepoints];
   size_t count = 0, pos = 0;
   size_t limit = units && max_units < kMaxCodepoints ? max_units : kMaxCodepoints;
   while (pos < n && count < limit) {
-    utf8proc_int32_t c;
-    utf8proc_ssize_t len = utf8proc_iterate((const utf8proc_uint8_t *)s + pos,
-                                            (utf8proc_ssize_t)(n - pos), &c);
+    utf8proc_int32_t c = (unsigned char)s[pos];
+    utf8proc_ssize_t len = 1;
+    if (c >= 0x80)
+      len = utf8proc_iterate((const utf8proc_uint8_t *)s + pos, (utf8proc_ssize_t)(n - pos), &c);
     if (len <= 0 || c == 0) break;
+    // No name holds these: a reference's chapter and verse, or its list, follow.
+    if (stop_at_separators && (c == ':' || c == ';')) break;
     pos += (size_t)len;
     cp[count] = c;
     end[count] = (uint32_t)pos;
@@ -73,7 +85,8 @@ size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
 
   // Separators to drop after a numeral: an optional '.', then blanks, when a
   // letter follows.
-  bool drop[kMaxCodepoints] = {};
+  bool drop[kMaxCodepoints];
+  memset(drop, 0, count);
   for (size_t k = 0; k + 1 < count; k++) {
     if (!numeral_ends_at(cp, k)) continue;
     size_t j = k + 1;
@@ -99,6 +112,9 @@ size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
         if (o + 1 >= cap) break;
         out[o++] = ' ';
       }
+    } else if (c < 0x80) {
+      if (o + 1 >= cap) break;
+      out[o++] = (char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     } else {
       utf8proc_int32_t dec[32];
       int bc = 0;

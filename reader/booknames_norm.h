@@ -24,10 +24,11 @@ struct BnUnit {
 //
 // When units is not NULL, one BnUnit per input code point read is stored
 // (up to max_units) and *nunits is set. Reading stops at the end of the
-// input, at an invalid UTF-8 sequence, at a NUL byte, or when out or units
-// are full. Returns the length of out.
+// input, at an invalid UTF-8 sequence, at a NUL byte, when out or units are
+// full, and with stop_at_separators at a ':' or ';' (which no name holds).
+// Returns the length of out.
 size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
-               BnUnit *units, size_t max_units, size_t *nunits);
+               BnUnit *units, size_t max_units, size_t *nunits, bool stop_at_separators = false);
 
 // Letter or mark (Unicode categories L* and M*): a code point that continues a word.
 bool bn_is_word_char(int32_t cp);

@@ -27,6 +27,7 @@ typedef struct {
 extern const char BN_POOL[];
 extern const BnEntry BN_ENTRIES[];
 extern const uint32_t BN_ENTRY_COUNT;
+extern const uint32_t BN_FIRST_BYTE[257];   /* entries whose key starts with byte b: [b], [b+1] */
 extern const uint8_t BN_AMBIG[][BN_AMBIG_WIDTH];
 extern const char BN_LANG_CODES[][4];       /* ISO 639-3, in the data's order */
 extern const int BN_LANG_COUNT;

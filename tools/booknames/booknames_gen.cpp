@@ -165,6 +165,11 @@ int main(int argc, char **argv) {
     int book = book_number(r[1], where);
     const std::string &form = r[2], &kind = r[3];
     if (kind != "name" && kind != "alt" && kind != "abbr") die(where, "unknown kind: " + kind);
+    // A name never holds ':' or ';': the reader reads those as separators.
+    if (form.find_first_of(":;") != std::string::npos) {
+      if (kind == "name") die(where, "a name with ':' or ';': " + form);
+      continue;
+    }
     if (kind == "name") {
       if (names.count({lang, book})) die(where, "second name for the book");
       names[{lang, book}] = r[0] == "ell" ? final_sigma(form) : form;
@@ -229,6 +234,15 @@ int main(int argc, char **argv) {
             entries[i].book, entries[i].ambig);
   }
   fprintf(f, "};\nconst uint32_t BN_ENTRY_COUNT = %zu;\n\n", entries.size());
+
+  // Where the keys of each first byte begin (the entries are sorted by key).
+  fprintf(f, "const uint32_t BN_FIRST_BYTE[257] = {");
+  size_t e = 0;
+  for (int byte = 0; byte <= 256; byte++) {
+    while (e < entries.size() && (unsigned char)entries[e].key[0] < byte) e++;
+    fprintf(f, "%s%s%zu", byte ? "," : "", byte % 16 ? " " : "\n  ", byte == 256 ? entries.size() : e);
+  }
+  fprintf(f, "};\n\n");
 
   fprintf(f, "const uint8_t BN_AMBIG[][BN_AMBIG_WIDTH] = {\n");
   if (ambig.empty()) fprintf(f, "  {0},\n");
