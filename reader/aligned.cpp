@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "aligned.h"
+#include "booknames.h"
 #include "context.h"
 #include "grammar.h"
 #include "json_out.h"
@@ -164,6 +165,26 @@ yyjson_mut_val *refs_of(yyjson_mut_doc *doc, const VersAligned &a, int r, int vi
   return arr;
 }
 
+// The same references as refs_of, with the book named in the version's
+// language (lang, -1 for English).
+yyjson_mut_val *local_refs_of(yyjson_mut_doc *doc, const VersAligned &a, int r, int vi, int lang) {
+  int first = a.cell[r * a.versions + vi], last = a.cell[r * a.versions + vi + 1];
+  if (first == last) return yyjson_mut_null(doc);
+  char ref[256];
+  if (last - first == 1) {
+    VersRef e = a.refs[first];
+    size_t n = booknames_local_ref(lang, e.book, e.chapter, e.verse, ref, sizeof ref);
+    return yyjson_mut_strncpy(doc, ref, n);
+  }
+  yyjson_mut_val *arr = yyjson_mut_arr(doc);
+  for (int k = first; arr && k < last; k++) {
+    VersRef e = a.refs[k];
+    size_t n = booknames_local_ref(lang, e.book, e.chapter, e.verse, ref, sizeof ref);
+    if (!yyjson_mut_arr_add_strncpy(doc, arr, ref, n)) return nullptr;
+  }
+  return arr;
+}
+
 int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const Readings *rd) {
   const int nv = set->count;
   yyjson_mut_doc *doc = reader_doc_new();
@@ -203,6 +224,8 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
   }
   reader_text_free(&canon);
   for (int vi = 0; ok && vi < nv; vi++) ok = yyjson_mut_arr_add_str(doc, versions, set->v[vi]->label);
+  int langs[READER_MAX_VERSIONS];
+  for (int vi = 0; vi < nv; vi++) langs[vi] = booknames_lang_of_version(set->v[vi]->id);
   size_t row = 0;
   for (size_t i = 0; ok && i < rd->count; i++) {
     const VersAligned &a = rd->items[i];
@@ -213,17 +236,20 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
       yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, verses);
       yyjson_mut_val *t = yyjson_mut_arr(doc);
       yyjson_mut_val *refs = yyjson_mut_arr(doc);
-      ok = o && t && refs && yyjson_mut_obj_add_strncpy(doc, o, "ref", ref, rlen) &&
+      yyjson_mut_val *local = yyjson_mut_arr(doc);
+      ok = o && t && refs && local && yyjson_mut_obj_add_strncpy(doc, o, "ref", ref, rlen) &&
            yyjson_mut_obj_add_str(doc, o, "book", reader_book_name(e.book)) &&
            yyjson_mut_obj_add_int(doc, o, "book_number", e.book) &&
            yyjson_mut_obj_add_int(doc, o, "chapter", e.chapter) &&
            yyjson_mut_obj_add_int(doc, o, "verse", e.verse) &&
-           yyjson_mut_obj_add_val(doc, o, "texts", t) && yyjson_mut_obj_add_val(doc, o, "refs", refs);
+           yyjson_mut_obj_add_val(doc, o, "texts", t) && yyjson_mut_obj_add_val(doc, o, "refs", refs) &&
+           yyjson_mut_obj_add_val(doc, o, "local_refs", local);
       for (int vi = 0; ok && vi < nv; vi++) {
         yyjson_mut_val *v = texts[row * (size_t)nv + (size_t)vi];
         yyjson_mut_val *own = refs_of(doc, a, r, vi);
-        ok = own && yyjson_mut_arr_append(t, v ? v : yyjson_mut_null(doc)) &&
-             yyjson_mut_arr_append(refs, own);
+        yyjson_mut_val *own_local = local_refs_of(doc, a, r, vi, langs[vi]);
+        ok = own && own_local && yyjson_mut_arr_append(t, v ? v : yyjson_mut_null(doc)) &&
+             yyjson_mut_arr_append(refs, own) && yyjson_mut_arr_append(local, own_local);
       }
     }
   }
@@ -258,7 +284,10 @@ extern "C" int orvo_reader_aligned(const char *versions, const char *passage) {
   static const char FN[] = "orvo_reader_aligned";
   reader_set_result(nullptr, 0);
   reader_thread_hold();
-  if (reader_parse_passage(passage, nullptr, &g_parsed, FN) != 0) return -1;
+  // Book names are read in the languages of the versions, in their order.
+  const char *lang_ids[READER_MAX_VERSIONS];
+  ReaderLangs prefs = {lang_ids, booknames_langs_of_versions(versions, lang_ids, READER_MAX_VERSIONS)};
+  if (reader_parse_passage(passage, &prefs, &g_parsed, FN) != 0) return -1;
   ReaderVersionSet set;
   if (reader_open_versions(FN, versions, &set) != 0) return -1;
   Readings rd;

@@ -15,7 +15,7 @@ place() {
   local passage="$1" versions="$2" row="$3"
   shift 3
   local out
-  out="$("$tool" show "$versions" "$passage" 2>&1)" || { fail "show $versions '$passage': $out"; return; }
+  out="$("$tool" show --english-names "$versions" "$passage" 2>&1)" || { fail "show $versions '$passage': $out"; return; }
   local rest="${out#*$'\n'}"
   [[ "${out%%$'\n'*}" == "$row" ]] || fail "show $versions '$passage': first line '${out%%$'\n'*}', not '$row'"
   for want in "$@"; do
@@ -47,7 +47,7 @@ place "Ps 3" kjv,wlc "Psalms 3 (title)" "  kjv  (not in this version)" "  wlc  [
   "Psalms 3:1" "  kjv  LORD, how are they increased" "  wlc  [Psalms 3:2] "
 
 # one psalm in three languages: six rows, every column the same psalm
-out="$("$tool" show kjv,synodal,wlc "Ps 23")"
+out="$("$tool" show --english-names kjv,synodal,wlc "Ps 23")"
 [[ "$(grep -c '^Psalms 23:' <<<"$out")" == 6 ]] || fail "Ps 23 in three versions: $(grep '^Psalms' <<<"$out" | tr '\n' ' ')"
 [[ "$(grep -c '^  synodal  \[Psalms 22:' <<<"$out")" == 6 ]] || fail "Ps 23: synodal not all from its Psalm 22"
 grep -q '^  synodal  \[Psalms 22:4\] Если я пойду и долиною смертной тени' <<<"$out" || fail "Ps 23:4 synodal"
@@ -55,12 +55,12 @@ grep -q '^  kjv      Yea, though I walk through the valley' <<<"$out" || fail "P
 [[ "$(grep -c '^  wlc      \[' <<<"$out")" == 0 ]] || fail "Ps 23: wlc's own numbers shown though they agree"
 
 # --own-numbering pairs by number: Psalm 23 of synodal is another psalm
-out="$("$tool" show --own-numbering kjv,synodal "Ps 23:1")"
+out="$("$tool" show --own-numbering --english-names kjv,synodal "Ps 23:1")"
 grep -q 'Пастырь' <<<"$out" && fail "--own-numbering: synodal Ps 23:1 is its Psalm 23, not kjv's"
 grep -q '\[' <<<"$out" && fail "--own-numbering shows references in brackets: $out"
 
 # one version reads by its own numbering as always
-[[ "$("$tool" show synodal "Ps 22:1")" == "Psalms 22:1 Господь - Пастырь мой; я ни в чем не буду нуждаться:" ]] ||
+[[ "$("$tool" show --english-names synodal "Ps 22:1")" == "Psalms 22:1 Господь - Пастырь мой; я ни в чем не буду нуждаться:" ]] ||
   fail "show synodal Ps 22:1"
 
 # JSON: the reader's aligned result as it is

@@ -24,15 +24,15 @@ expect() {
   fi
 }
 
-# one version: a verse a line with its reference
+# one version: a verse a line with its reference, named as the version's readers name it
 expect 0 "John 3:16 For God so loved the world, that he gave his only begotten Son, that whosoever believeth in him should not perish, but have everlasting life." "" -- show kjv "John 3:16"
 expect 0 "John 11:35 Jesus wept.
 Romans 5:8 But God commendeth his love toward us, in that, while we were yet sinners, Christ died for us." "" -- show kjv "John 11:35; Rom 5:8"
 expect 0 "Jude 1:5 I will therefore put you in remembrance, though ye once knew this, how that the Lord, having saved the people out of the land of Egypt, afterward destroyed them that believed not." "" -- show kjv "Jude 5"
-expect 0 "Genesis 1:1 בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם וְאֵ֥ת הָאָֽרֶץ׃" "" -- show wlc "Gen 1:1"
-expect 0 "John 1:1 Εν αρχη ητο ο Λογος, και ο Λογος ητο παρα τω Θεω, και Θεος ητο ο Λογος." "" -- show el_greek "Jn 1:1"
-expect 0 "John 1:1 太初有道，道與 神同在，道就是 神。" "" -- show cuv "John 1:1"
-expect 0 "John 3:16 Car Dieu a tant aimé le monde qu'il a donné son Fils unique, afin que quiconque croit en lui ne périsse point, mais qu'il ait la vie éternelle." "" -- show LSG "John 3:16"
+expect 0 "בראשית 1:1 בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם וְאֵ֥ת הָאָֽרֶץ׃" "" -- show wlc "Gen 1:1"
+expect 0 "Κατα Ιωαννην 1:1 Εν αρχη ητο ο Λογος, και ο Λογος ητο παρα τω Θεω, και Θεος ητο ο Λογος." "" -- show el_greek "Jn 1:1"
+expect 0 "約翰福音 1:1 太初有道，道與 神同在，道就是 神。" "" -- show cuv "John 1:1"
+expect 0 "Jean 3:16 Car Dieu a tant aimé le monde qu'il a donné son Fils unique, afin que quiconque croit en lui ne périsse point, mais qu'il ait la vie éternelle." "" -- show LSG "John 3:16"
 # an empty verse is said, not left blank
 expect 0 "Luke 17:36 (not in this version)" "" -- show web "Luke 17:36"
 
@@ -42,10 +42,10 @@ expect 0 "Psalms 9:20
   synodal  Восстань, Господи, да не преобладает человек, да судятся народы пред лицем Твоим.
 Psalms 9:21
   kjv      (not in this version)
-  synodal  Наведи, Господи, страх на них; да знают народы, что человеки они." "" -- show --own-numbering kjv,synodal "Ps 9:20-21"
+  synodal  Наведи, Господи, страх на них; да знают народы, что человеки они." "" -- show --own-numbering --english-names kjv,synodal "Ps 9:20-21"
 expect 0 "Luke 17:36
   kjv  Two men shall be in the field; the one shall be taken, and the other left.
-  web  (not in this version)" "" -- show "kjv, web" "Luke 17:36"
+  web  (not in this version)" "" -- show --english-names "kjv, web" "Luke 17:36"
 
 # the reader's JSON as it is
 out="$("$tool" show --json kjv,cuv "John 11:35")"

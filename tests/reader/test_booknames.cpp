@@ -627,3 +627,31 @@ TEST(BookNames, PassagesInTheReadersLanguages) {
   EXPECT_STREQ(orvo_reader_last_error(),
                "orvo_reader_passage: ambiguous book \"Προσ Κορ\" at position 12: 1 Corinthians or 2 Corinthians");
 }
+
+// Aligned readings name each version's own verses in its language: one
+// reference, several where the version splits the English verse, null where
+// it has none.
+TEST(BookNames, AlignedRowsCarryLocalRefs) {
+  ASSERT_EQ(orvo_reader_aligned("kjv,synodal,wlc,cuv", "Псалтирь 23:1"), 0) << orvo_reader_last_error();
+  yyjson_doc *doc = parse_json(orvo_reader_json());
+  ASSERT_NE(doc, nullptr);
+  yyjson_val *row = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "verses"));
+  yyjson_val *local = yyjson_obj_get(row, "local_refs");
+  ASSERT_EQ(yyjson_arr_size(local), 4u);
+  EXPECT_STREQ(yyjson_get_str(yyjson_arr_get(local, 0)), "Psalms 23:1");
+  EXPECT_STREQ(yyjson_get_str(yyjson_arr_get(local, 1)), "Псалтирь 22:1");
+  EXPECT_STREQ(yyjson_get_str(yyjson_arr_get(local, 2)), "תהילים 23:1");
+  EXPECT_STREQ(yyjson_get_str(yyjson_arr_get(local, 3)), "詩篇 23:1");
+  yyjson_doc_free(doc);
+
+  ASSERT_EQ(orvo_reader_aligned("kjv,cuv,wlc", "Rev 13:1"), 0) << orvo_reader_last_error();
+  doc = parse_json(orvo_reader_json());
+  row = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "verses"));
+  local = yyjson_obj_get(row, "local_refs");
+  yyjson_val *split = yyjson_arr_get(local, 1);
+  ASSERT_TRUE(yyjson_is_arr(split));
+  EXPECT_STREQ(yyjson_get_str(yyjson_arr_get(split, 0)), "啟示錄 12:18");
+  EXPECT_STREQ(yyjson_get_str(yyjson_arr_get(split, 1)), "啟示錄 13:1");
+  EXPECT_TRUE(yyjson_is_null(yyjson_arr_get(local, 2)));  // no Revelation in wlc
+  yyjson_doc_free(doc);
+}

@@ -11,8 +11,6 @@
 #include "commands.h"
 #include "orvo_bible_reader.h"
 
-namespace {
-
 // Columns on a terminal: the display width of a UTF-8 string.
 size_t display_width(const char *s) {
   size_t w = 0, n = std::strlen(s), i = 0;
@@ -35,6 +33,8 @@ void pad(const char *s, size_t width) {
   std::fputs(s, stdout);
   for (size_t w = display_width(s); w < width; w++) std::fputc(' ', stdout);
 }
+
+namespace {
 
 struct BookLine {
   long number;

@@ -93,7 +93,37 @@ std::string own_refs(yyjson_val *refs, size_t k, const char *row_ref) {
   return out + "] ";
 }
 
-void print_rows(yyjson_val *root) {
+// "Псалтирь 3:0" is a psalm title.
+std::string title_label(std::string r) {
+  if (r.size() > 2 && r.compare(r.size() - 2, 2, ":0") == 0) return r.substr(0, r.size() - 2) + " (title)";
+  return r;
+}
+
+// A version's reference(s) as its readers name them, from the row's
+// local_refs: one string, or several ("Иисус Навин 24:33, 24:34"); "" for none.
+std::string local_label(yyjson_val *local, size_t k) {
+  yyjson_val *r = yyjson_arr_get(local, k);
+  if (yyjson_is_str(r)) return title_label(yyjson_get_str(r));
+  std::string out, book_chapter;
+  size_t i, n;
+  yyjson_val *one;
+  yyjson_arr_foreach(r, i, n, one) {
+    std::string s = yyjson_get_str(one);
+    if (i) out += ", ";
+    size_t blank = s.rfind(' ');
+    std::string book = blank == std::string::npos ? "" : s.substr(0, blank);
+    out += i && book == book_chapter ? s.substr(blank + 1) : s;
+    book_chapter = book;
+  }
+  return title_label(out);
+}
+
+// Prints the rows: one version, each verse after its reference; several,
+// each row's English reference, then each version's text, labelled with the
+// version's id and its own reference as its readers name it ("Jean 3:16",
+// "Псалтирь 22:1"). With english_names every reference is English and a
+// version's own one is shown in brackets where it differs from the row's.
+void print_rows(yyjson_val *root, bool english_names) {
   yyjson_val *versions = yyjson_obj_get(root, "versions");
   size_t nv = yyjson_arr_size(versions);
   size_t width = 0;
@@ -109,25 +139,40 @@ void print_rows(yyjson_val *root) {
     std::string label = row_label(ref, v);
     yyjson_val *texts = yyjson_obj_get(v, "texts");
     yyjson_val *refs = yyjson_obj_get(v, "refs");  // aligned readings only
+    yyjson_val *local = english_names ? nullptr : yyjson_obj_get(v, "local_refs");
     if (nv == 1) {
       const char *t = yyjson_get_str(yyjson_arr_get_first(texts));
-      std::printf("%s %s%s\n", label.c_str(), own_refs(refs, 0, ref).c_str(),
-                  t && *t ? t : NOT_IN_VERSION);
+      std::string own = local ? local_label(local, 0) : "";
+      if (!own.empty())
+        std::printf("%s %s\n", own.c_str(), t && *t ? t : NOT_IN_VERSION);
+      else
+        std::printf("%s %s%s\n", label.c_str(), own_refs(refs, 0, ref).c_str(), t && *t ? t : NOT_IN_VERSION);
       continue;
     }
     std::printf("%s\n", label.c_str());
+    std::vector<std::string> own(nv);
+    size_t own_width = 0;
+    for (size_t k = 0; local && k < nv; k++) {
+      own[k] = local_label(local, k);
+      if (display_width(own[k].c_str()) > own_width) own_width = display_width(own[k].c_str());
+    }
     size_t k, m;
     yyjson_val *t;
     yyjson_arr_foreach(texts, k, m, t) {
       const char *s = yyjson_get_str(t);
-      std::printf("  %-*s  %s%s\n", (int)width, labels[k].c_str(), own_refs(refs, k, ref).c_str(),
-                  s && *s ? s : NOT_IN_VERSION);
+      std::printf("  %-*s  ", (int)width, labels[k].c_str());
+      if (local) {
+        pad(own[k].c_str(), own_width);
+        std::printf("  %s\n", s && *s ? s : NOT_IN_VERSION);
+      } else {
+        std::printf("%s%s\n", own_refs(refs, k, ref).c_str(), s && *s ? s : NOT_IN_VERSION);
+      }
     }
   }
 }
 
 int show(const std::string &versions, const std::vector<std::string> &args, bool json,
-         bool own_numbering) {
+         bool own_numbering, bool english_names) {
   std::string passage = passage_of(args);
   bool several = versions.find(',') != std::string::npos;
   int rc = several && !own_numbering ? orvo_reader_aligned(versions.c_str(), passage.c_str())
@@ -140,7 +185,7 @@ int show(const std::string &versions, const std::vector<std::string> &args, bool
   }
   if (rc == 0) {
     yyjson_doc *doc = yyjson_read(out, std::strlen(out), 0);
-    print_rows(yyjson_doc_get_root(doc));
+    print_rows(yyjson_doc_get_root(doc), english_names);
     yyjson_doc_free(doc);
   }
   return reader_status(rc);
@@ -179,6 +224,7 @@ void add_show_command(CLI::App &app, int &status) {
   static std::vector<std::string> passage;
   static bool show_json = false;
   static bool own_numbering = false;
+  static bool english_names = false;
 
   auto *cmd = app.add_subcommand(
       "show", "Print a passage (\"John 3:16-18; Rom 5:8\", \"Gen 1:1,3\", \"Jude 5\") in one or "
@@ -189,6 +235,8 @@ void add_show_command(CLI::App &app, int &status) {
                   "The passage; several arguments or lines are one list, \"-\" reads standard input")
       ->required();
   cmd->add_flag("--json", show_json, "Print the reader library's JSON as it is");
+  cmd->add_flag("--english-names", english_names,
+                "Name books in English, not in each version's own language");
   cmd->add_flag("--own-numbering", own_numbering,
                 "Several versions side by side by verse number, each in its own numbering, "
                 "instead of aligned by meaning");
@@ -196,9 +244,11 @@ void add_show_command(CLI::App &app, int &status) {
       "One verse a line with its reference; with several versions each verse is followed by its "
       "text in each version, labelled. Several versions are aligned by meaning: the passage is read "
       "in English (King James) numbering and each version shows the verses that say the same, "
-      "with its own reference in brackets where it differs (synodal's [Psalms 22:1] beside "
-      "Psalms 23:1); a psalm title is a row of its own. A verse a version does not have prints "
+      "labelled with its own reference as its readers name it (synodal's Псалтирь 22:1 beside "
+      "Psalms 23:1; with --english-names, [Psalms 22:1] where it differs); a psalm title is a row "
+      "of its own. A verse a version does not have prints "
       "as \"" +
       std::string(NOT_IN_VERSION) + "\".\nExit status: 0 found, 1 nothing found, 2 bad input.");
-  cmd->callback([&status] { status = show(versions, passage, show_json, own_numbering); });
+  cmd->callback(
+      [&status] { status = show(versions, passage, show_json, own_numbering, english_names); });
 }

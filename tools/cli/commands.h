@@ -32,3 +32,9 @@ int status_of(int library_result);
 // EXIT_FOUND when all were imported; otherwise prints the file and the
 // library's error and returns EXIT_BAD_INPUT at the first failure.
 int import_files(const std::vector<std::string> &files);
+
+// Columns a UTF-8 string takes on a terminal (cmd_books.cpp).
+size_t display_width(const char *s);
+
+// Prints s and blanks after it up to width columns (cmd_books.cpp).
+void pad(const char *s, size_t width);
