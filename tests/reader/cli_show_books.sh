@@ -54,6 +54,15 @@ case "$out" in
   *) fail "show --json: $out" ;;
 esac
 
+# the header's examples read in the tool
+for p in "John 3:16" "jn 3:16-18" "John 3:16–18" "John 3:16—18" "Gen 1:1,3" "Gen 1:1, 2:3" \
+         "Gen 1:1-2:3" "Gen 1-3" "John 3:16; 4:2" "John 3; 5" "John 3:16; Rom 5:8" "Ps 23" \
+         "Psalm 19:1" "Jude 5" "Jude 1" "Jude" "Mt 5:3-12" "Mk 1" "Lk 2" "Jn 1:1" "Ro 8:28" \
+         "1 Cor 13" "1Co 13" "I Cor 13" "First Corinthians 13" "Phil 4:13" "Phlm 1:6" \
+         "Deut 6:4" "Song 2:1" "Qoh 1:2" "Gen. 1:1" "jud 5" "jon 1"; do
+  "$tool" show kjv "$p" >/dev/null 2>"$tmp/err" || fail "show kjv \"$p\": $(cat "$tmp/err")"
+done
+
 # refusals and nothing found
 expect 2 "" 'unknown book "Jhx" at position 1' -- show kjv "Jhx 3:16"
 expect 2 "" 'open range "119:175-" at position 4' -- show kjv "Ps 119:175-"

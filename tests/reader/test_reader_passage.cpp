@@ -332,6 +332,31 @@ TEST(ReaderPassage, ImportedVersionWithBadBytes) {
   EXPECT_EQ(three.texts[0][0], "В начале было Слово");
 }
 
+TEST(ReaderPassage, ImportLongerThanTheChapterBuffer) {
+  // 6,000 lines of 60 bytes: the one chapter is cut by bible_chapter, so its
+  // length and texts come verse by verse; texts end in digits on purpose
+  std::string text;
+  for (int i = 1; i <= 6000; i++) {
+    char line[80];
+    snprintf(line, sizeof line, "line %04d of a long imported text, Ελληνικά, ends in %d\n", i, i);
+    text += line;
+  }
+  ASSERT_GT(text.size(), 262144u);
+  TempFile f(text);
+  ASSERT_EQ(bible_import_file(f.path.c_str()), 0) << bible_last_error();
+  ASSERT_EQ(orvo_reader_books(nullptr), 0);
+  EXPECT_STREQ(orvo_reader_json(),
+               "{\"version\":\"user\",\"books\":[{\"book\":\"Genesis\",\"book_number\":1,"
+               "\"chapters\":[6000],\"local_name\":\"Genesis\"}]}");
+  Result r = read("", "Gen 1:5998-6005");
+  ASSERT_EQ(r.rc, 0) << orvo_reader_last_error();
+  ASSERT_EQ(r.rows, expand("1 1:5998-6000"));
+  EXPECT_EQ(r.texts[2][0], "line 6000 of a long imported text, Ελληνικά, ends in 6000");
+  Result one = read("", "Genesis 4321");  // one chapter: a bare number is a verse
+  ASSERT_EQ(one.rc, 0);
+  EXPECT_EQ(one.texts[0][0], "line 4321 of a long imported text, Ελληνικά, ends in 4321");
+}
+
 TEST(ReaderPassage, NoVersionLoaded) {
   // a fresh thread has nothing current
   std::string msg;
