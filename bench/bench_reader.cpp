@@ -2,6 +2,7 @@
 // core calls the same request needs at the least (a lookup of the verse, or
 // the chapter formatted once per version), measured in the same run.
 // Goals: "John 3:16" in one version <= 2 us; "Ps 119" in three <= 150 us.
+// Aligned readings are reported beside the same passage read by number.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
@@ -74,6 +75,47 @@ void BM_ReaderPs119ThreeVersions(benchmark::State &state) {
   passage(state, "kjv,synodal,lsg", "Ps 119", 150000, floor_ps119);
 }
 BENCHMARK(BM_ReaderPs119ThreeVersions);
+
+// An aligned reading beside the same passage read by number, in the same run:
+// what mapping every verse to English and back costs.
+void aligned(benchmark::State &state, const char *versions, const char *text) {
+  if (orvo_reader_aligned(versions, text) != 0 || orvo_reader_passage(versions, text) != 0) {
+    state.SkipWithError(orvo_reader_last_error());
+    return;
+  }
+  auto t0 = Clock::now();
+  long n = 0;
+  for (auto _ : state) {
+    int rc = orvo_reader_aligned(versions, text);
+    benchmark::DoNotOptimize(rc);
+    n++;
+  }
+  double aligned_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (double)n;
+  int calls = (int)(n < 2000 ? n : 2000);
+  double by_number_ns = ns_per_call([&] { orvo_reader_passage(versions, text); }, calls > 20 ? calls : 20);
+  state.counters["aligned_ns"] = aligned_ns;
+  state.counters["by_number_ns"] = by_number_ns;
+  state.counters["x_by_number"] = aligned_ns / by_number_ns;
+}
+
+// Versions numbered alike: by number and aligned read the same verses, so the
+// ratio is what the alignment itself costs.
+void BM_AlignedPs119SameNumbering(benchmark::State &state) {
+  aligned(state, "kjv,lsg,luther", "Ps 119");
+}
+BENCHMARK(BM_AlignedPs119SameNumbering);
+
+// synodal's Ps 119 by number is its short Psalm 119 (English 120); aligned,
+// it is its 176-verse Psalm 118.
+void BM_AlignedPs119ThreeNumberings(benchmark::State &state) {
+  aligned(state, "kjv,synodal,wlc", "Ps 119");
+}
+BENCHMARK(BM_AlignedPs119ThreeNumberings);
+
+void BM_AlignedPsalmsThreeVersions(benchmark::State &state) {
+  aligned(state, "kjv,synodal,wlc", "Ps");
+}
+BENCHMARK(BM_AlignedPsalmsThreeVersions);
 
 void BM_ReaderBooksKjv(benchmark::State &state) {
   orvo_reader_books("kjv");

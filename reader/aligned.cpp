@@ -111,39 +111,105 @@ int align_all(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Readings 
   return 0;
 }
 
+size_t put_uint(char *out, unsigned v) {
+  char tmp[12];
+  size_t n = 0;
+  do {
+    tmp[n++] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  for (size_t i = 0; i < n; i++) out[i] = tmp[n - 1 - i];
+  return n;
+}
+
+// "Book C:V", written by hand: printf was a fifth of a long aligned reading.
 size_t ref_text(VersRef r, char *out, size_t size) {
-  int n = snprintf(out, size, "%s %d:%d", reader_book_name(r.book), r.chapter, r.verse);
-  return n > 0 ? (size_t)n : 0;
+  const char *name = reader_book_name(r.book);
+  size_t len = name ? strlen(name) : 0;
+  if (len + 24 > size) return 0;
+  memcpy(out, name, len);
+  out[len++] = ' ';
+  len += put_uint(out + len, (unsigned)r.chapter);
+  out[len++] = ':';
+  len += put_uint(out + len, (unsigned)r.verse);
+  out[len] = '\0';
+  return len;
+}
+
+// The chapter of the current version last formatted, split into verses.
+struct ChapterCache {
+  int book = 0, chapter = 0;
+  bool whole = false;  // text and spans hold the chapter
+  const char *text = nullptr;
+  ReaderSpanList *spans = nullptr;
+};
+
+enum { CHAPTER_CUT = 262143 };  // bible_chapter cuts its text to this length
+
+// The text of a verse of the current version, from its chapter formatted
+// once (bible_text for a chapter too long to format whole). *len is set.
+// Returns NULL when out of memory.
+const char *verse_text(ChapterCache *cc, VersRef own, size_t *len) {
+  const char *name = reader_book_name(own.book);
+  if (own.book != cc->book || own.chapter != cc->chapter) {
+    cc->book = own.book;
+    cc->chapter = own.chapter;
+    cc->whole = false;
+    if (bible_chapter(name, own.chapter) == 0) {
+      cc->text = bible_chapter_text();
+      size_t n = strlen(cc->text);
+      int rc = n >= CHAPTER_CUT ? -1 : reader_split_chapter(cc->text, n, cc->spans);
+      if (rc == -2) {
+        cc->book = 0;
+        return nullptr;
+      }
+      cc->whole = rc == 0;
+    }
+  }
+  if (cc->whole && own.verse >= 1 && (size_t)own.verse <= cc->spans->count) {
+    const ReaderSpan &sp = cc->spans->items[own.verse - 1];
+    *len = sp.length;
+    return cc->text + sp.start;
+  }
+  const char *t = bible_text(name, own.chapter, own.verse);
+  *len = strlen(t);
+  return t;
 }
 
 // The texts of version vi (current) for every cell: the verse, several
 // joined with a blank ("" for an empty position), NULL where the version
-// has none.
+// has none. Returns false when out of memory.
 bool fetch(yyjson_mut_doc *doc, const Readings *rd, int nv, int vi, yyjson_mut_val **texts) {
   size_t row = 0;
   ReaderText joined = {nullptr, 0, 0, 0};
-  for (size_t i = 0; i < rd->count; i++) {
+  ChapterCache cc;
+  cc.spans = reader_spans();
+  bool ok = true;
+  for (size_t i = 0; ok && i < rd->count; i++) {
     const VersAligned &a = rd->items[i];
-    for (int r = 0; r < a.row_count; r++, row++) {
+    for (int r = 0; ok && r < a.row_count; r++, row++) {
       int first = a.cell[r * nv + vi], last = a.cell[r * nv + vi + 1];
       if (first == last) continue;
-      joined.len = 0;
-      for (int k = first; k < last; k++) {
-        const VersRef &own = a.refs[k];
-        const char *t = bible_text(reader_book_name(own.book), own.chapter, own.verse);
-        if (k > first && *t) reader_text_add(&joined, " ", 1);
-        reader_text_add(&joined, t, strlen(t));
+      yyjson_mut_val *v;
+      size_t len = 0;
+      if (last - first == 1) {
+        const char *t = verse_text(&cc, a.refs[first], &len);
+        v = t ? reader_json_str(doc, t, len) : nullptr;
+      } else {
+        joined.len = 0;
+        for (int k = first; k < last && !joined.failed; k++) {
+          const char *t = verse_text(&cc, a.refs[k], &len);
+          if (!t) joined.failed = 1;
+          if (joined.failed) break;
+          if (joined.len && len) reader_text_add(&joined, " ", 1);
+          reader_text_add(&joined, t, len);
+        }
+        v = joined.failed ? nullptr : reader_json_str(doc, joined.p ? joined.p : "", joined.len);
       }
-      if (joined.failed) break;
-      texts[row * (size_t)nv + (size_t)vi] = reader_json_str(doc, joined.p ? joined.p : "", joined.len);
-      if (!texts[row * (size_t)nv + (size_t)vi]) {
-        joined.failed = 1;
-        break;
-      }
+      texts[row * (size_t)nv + (size_t)vi] = v;
+      ok = v != nullptr;
     }
-    if (joined.failed) break;
   }
-  bool ok = !joined.failed;
   reader_text_free(&joined);
   return ok;
 }
