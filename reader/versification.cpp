@@ -297,17 +297,22 @@ int vers_align(const VersShape *shapes, int n, const VersSpan *span, VersAligned
     const VersShape &sh = shapes[i];
     // Each own chapter is walked once, for the first English chapter that
     // names it; its verses go wherever their places are inside the span.
-    VersRef seen[256];
+    VersRef seen[512]; // own chapters that hold verses: at most 150 of a book and a few more
     int nseen = 0;
     for (int c = span->chapter_first; c <= span->chapter_last; c++) {
       VersRef src[MAX_SOURCES];
       int ns = vers_source_chapters(sh.profile, span->book, c, src, MAX_SOURCES);
       for (int k = 0; k < ns; k++) {
+        int count = sh.verse_count(sh.ctx, src[k].book, src[k].chapter);
+        if (count <= 0) continue;
         int dup = 0;
         for (int j = 0; j < nseen && !dup; j++) dup = cmp_ref(seen[j], src[k]) == 0;
         if (dup) continue;
-        if (nseen < (int)(sizeof seen / sizeof seen[0])) seen[nseen++] = src[k];
-        int count = sh.verse_count(sh.ctx, src[k].book, src[k].chapter);
+        if (nseen == (int)(sizeof seen / sizeof seen[0])) {
+          reader_free(all.items);
+          return -1;
+        }
+        seen[nseen++] = src[k];
         for (int v = 1; v <= count; v++) {
           if (sh.has_text && !sh.has_text(sh.ctx, src[k].book, src[k].chapter, v)) continue;
           VersRef own = {src[k].book, src[k].chapter, v};
