@@ -247,14 +247,20 @@ class Errors(unittest.TestCase):
     def test_huge_passage_is_refused_within_the_response_cap(self):
         if not built("/v1/passage?ref=John+3:16"):
             self.skipTest("server built without the reader")
-        # The whole of three Bibles, about 100,000 verses.
-        status, h, body = SERVER.get("/v1/passage?ref=" + q("Gen 1:1-Rev 22:21") + "&versions=kjv,web,lsg")
-        self.assertLessEqual(len(body), 4 << 20)
-        if status == 200:
-            json.loads(body)
-        else:
+        # The Psalms 41 times over: 100,901 verses.
+        # The reader refuses over 100,000 verses; under that, the server
+        # refuses a result over its 4 MiB response cap.
+        for times in (41, 20):
+            ref = ";".join(["Ps 1-150"] * times)
+            status, h, body = SERVER.get("/v1/passage?ref=" + q(ref) + "&versions=kjv")
+            self.assertLessEqual(len(body), 4 << 20)
             self.assertEqual(status, 400, body[:200])
-            self.assertEqual(json.loads(body)["status"], 400)
+            if times == 20:
+                self.assertIn("4 MiB", json.loads(body)["error"])
+        # Under the cap, a long passage is served whole.
+        status, h, body = SERVER.get("/v1/passage?ref=" + q("Ps 1-150") + "&versions=kjv")
+        self.assertEqual(status, 200)
+        self.assertEqual(len(json.loads(body)["verses"]), 2461)
         self.assertEqual(SERVER.get("/healthz")[0], 200)
 
 

@@ -132,12 +132,15 @@ Reply search(const Query &q) {
   std::string list = versions && !versions->empty() ? *versions : "kjv";
   if (std::string why = check_versions(list); !why.empty()) return serve_error(400, why);
   const std::string *books = serve_query_get(q, "books");
-  unsigned flags = 0;
+  // mode names what is ignored: letter case, marks, both (the default) or
+  // neither ("exact").
+  unsigned flags = ORVO_READER_CASE | ORVO_READER_MARKS;
   if (const std::string *mode = serve_query_get(q, "mode")) {
     static const char *const names[] = {"case", "marks", "exact"};
-    static const unsigned bits[] = {ORVO_READER_CASE, ORVO_READER_MARKS, ORVO_READER_CASE | ORVO_READER_MARKS};
+    static const unsigned bits[] = {ORVO_READER_CASE, ORVO_READER_MARKS, 0};
+    flags = 0;
     if (!parse_flags(*mode, names, bits, 3, flags))
-      return serve_error(400, "parameter 'mode' must be case, marks or exact");
+      return serve_error(400, "parameter 'mode' must be case, marks, case,marks or exact");
   }
   if (const std::string *words = serve_query_get(q, "words")) {
     static const char *const names[] = {"all", "whole"};
@@ -154,8 +157,9 @@ Reply search(const Query &q) {
     limit = (int)v;
   }
 #if ORVO_SERVE_READER_SEARCH
-  return reader_reply(orvo_reader_search(query->c_str(), list.c_str(), books ? books->c_str() : nullptr,
-                                         flags, limit));
+  // Finding nothing is an answer, not an error: 200 with no hits.
+  int rc = orvo_reader_search(query->c_str(), list.c_str(), books ? books->c_str() : nullptr, flags, limit);
+  return reader_reply(rc == 1 ? 0 : rc);
 #else
   (void)books;
   (void)flags;
