@@ -244,6 +244,73 @@ class Errors(unittest.TestCase):
         self.check_error("/v1/passage?ref=" + q("John 99:1"), 404)
         self.check_error("/v1/books/nosuch", 404)
 
+class ReaderEndpoints(unittest.TestCase):
+    def test_passage_and_books_in_several_scripts(self):
+        if not built("/v1/passage?ref=John+3:16"):
+            self.skipTest("server built without the reader")
+        status, body = SERVER.get_json("/v1/passage?ref=" + q("Jn 1:1") + "&versions=kjv,synodal,byz,cuv,lsg,wlc")
+        self.assertEqual(status, 200, body)
+        self.assertEqual(body["versions"], ["kjv", "synodal", "byz", "cuv", "lsg", "wlc"])
+        texts = body["verses"][0]["texts"]
+        self.assertIn("В начале было Слово", texts[1])
+        self.assertIn("ο λογος", texts[2])
+        self.assertRegex(texts[3], "[\u4e00-\u9fff]")
+        self.assertIn("était la Parole", texts[4])
+        self.assertIsNone(texts[5])  # no New Testament in the Hebrew Bible
+        # A reference typed in Greek, answered from the reader's grammar.
+        status, body = SERVER.get_json("/v1/passage?ref=" + q("Ιωάννης 3:16") + "&versions=byz")
+        self.assertEqual(status, 200, body)
+        self.assertEqual(body["verses"][0]["ref"], "John 3:16")
+        status, body = SERVER.get_json("/v1/books/wlc")
+        self.assertEqual(status, 200)
+        self.assertEqual(body["books"][0]["chapters"][0], 31)
+        if built("/v1/passage?ref=John+3:16&aligned=true"):
+            status, body = SERVER.get_json("/v1/passage?ref=" + q("Ps 51:1") + "&versions=kjv,wlc&aligned=true")
+            self.assertEqual(status, 200, body)
+            self.assertIn("refs", body["verses"][0])
+
+    def test_search_folds_case_and_marks_by_default(self):
+        if not built("/v1/search?q=love"):
+            self.skipTest("server built without search")
+        cases = [
+            # query, versions, mode, a ref that must be among the hits ("-ref": must not
+            # be; None: no hits at all)
+            ("ΛΟΓΟΣ", "byz", None, "John 1:1"),
+            ("ΛΟΓΟΣ", "byz", "exact", None),
+            ("בראשית", "wlc", None, "Genesis 1:1"),
+            ("בראשית", "wlc", "case", None),          # points count when only case is ignored
+            ("в начале было слово", "synodal", None, "John 1:1"),
+            ("神愛世人", "cuv", None, "John 3:16"),
+            ("ο λογος", "el_greek", "marks", "-John 1:1"),  # case counts: John 1:1 writes Λογος
+            ("ο λογος", "el_greek", None, "John 1:1"),
+            ("Dieu a tant aime", "lsg", None, "John 3:16"),
+            ("Dieu a tant aime", "lsg", "marks", "John 3:16"),
+            ("dieu a tant aime", "lsg", "marks", None),  # case counts when only marks are ignored
+        ]
+        for query, versions, mode, ref in cases:
+            with self.subTest(query=query, mode=mode):
+                path = "/v1/search?q=%s&versions=%s&limit=1000" % (q(query), versions)
+                if mode:
+                    path += "&mode=" + mode
+                status, body = SERVER.get_json(path)
+                self.assertEqual(status, 200, body)
+                refs = [h["ref"] for h in body["hits"]]
+                if ref and ref.startswith("-"):
+                    self.assertNotIn(ref[1:], refs)
+                elif ref:
+                    self.assertIn(ref, refs)
+                    hit = body["hits"][refs.index(ref)]
+                    start, end = hit["match"]
+                    self.assertTrue(hit["text"].encode("utf-8")[start:end].decode("utf-8"))
+                else:
+                    self.assertEqual(refs, [])
+                    self.assertEqual(body["total"], 0)
+        status, body = SERVER.get_json("/v1/search?q=love&versions=kjv&books=" + q("1 John") + "&words=whole&limit=3")
+        self.assertEqual(status, 200)
+        self.assertEqual(len(body["hits"]), 3)
+        self.assertTrue(all(h["book"] == "1 John" for h in body["hits"]))
+        self.assertGreater(body["total"], 3)
+
     def test_huge_passage_is_refused_within_the_response_cap(self):
         if not built("/v1/passage?ref=John+3:16"):
             self.skipTest("server built without the reader")
