@@ -287,6 +287,21 @@ void reader_text_free(ReaderText *t) {
   *t = ReaderText{nullptr, 0, 0, 0};
 }
 
+namespace {
+
+void add_uint(ReaderText *t, int n) {
+  char buf[12];
+  reader_text_add(t, buf, reader_put_uint(buf, (unsigned)n));
+}
+
+void add_ref(ReaderText *t, int chapter, int verse) {
+  add_uint(t, chapter);
+  reader_text_add(t, ":", 1);
+  add_uint(t, verse);
+}
+
+}  // namespace
+
 void reader_canonical(const ReaderRange *ranges, size_t count, ReaderText *out) {
   static const char DASH[] = "\xE2\x80\x93";
   for (size_t i = 0; i < count; i++) {
@@ -305,14 +320,22 @@ void reader_canonical(const ReaderRange *ranges, size_t count, ReaderText *out) 
       reader_text_add(out, " ", 1);
     }
     if (r.kind == READER_CHAPTERS) {
-      reader_text_addf(out, "%d", r.c1);
-      if (r.c2 != r.c1) reader_text_addf(out, "%s%d", DASH, r.c2);
+      add_uint(out, r.c1);
+      if (r.c2 != r.c1) {
+        reader_text_add(out, DASH, 3);
+        add_uint(out, r.c2);
+      }
       continue;
     }
     bool short_form = verse_context && !name && prev->c2 == r.c1;
-    if (short_form) reader_text_addf(out, "%d", r.v1);
-    else reader_text_addf(out, "%d:%d", r.c1, r.v1);
-    if (r.c2 != r.c1) reader_text_addf(out, "%s%d:%d", DASH, r.c2, r.v2);
-    else if (r.v2 != r.v1) reader_text_addf(out, "%s%d", DASH, r.v2);
+    if (short_form) add_uint(out, r.v1);
+    else add_ref(out, r.c1, r.v1);
+    if (r.c2 != r.c1) {
+      reader_text_add(out, DASH, 3);
+      add_ref(out, r.c2, r.v2);
+    } else if (r.v2 != r.v1) {
+      reader_text_add(out, DASH, 3);
+      add_uint(out, r.v2);
+    }
   }
 }

@@ -94,25 +94,14 @@ namespace {
 
 // Writes "Book C:V" for a row.
 // (by hand: this runs for every row and version, and printf's cost shows)
-size_t put_uint(char *out, unsigned n) {
-  char tmp[12];
-  size_t k = 0;
-  do {
-    tmp[k++] = (char)('0' + n % 10);
-    n /= 10;
-  } while (n);
-  for (size_t j = 0; j < k; j++) out[j] = tmp[k - 1 - j];
-  return k;
-}
-
 size_t write_ref(const char *name, int chapter, int verse, char *out, size_t size) {
   size_t len = strlen(name);
   if (len + 24 > size) return 0;
   memcpy(out, name, len);
   out[len++] = ' ';
-  len += put_uint(out + len, (unsigned)chapter);
+  len += reader_put_uint(out + len, (unsigned)chapter);
   out[len++] = ':';
-  len += put_uint(out + len, (unsigned)verse);
+  len += reader_put_uint(out + len, (unsigned)verse);
   out[len] = '\0';
   return len;
 }

@@ -233,9 +233,9 @@ int reader_split_chapter(const char *text, size_t len, ReaderSpanList *out) {
     size_t end = nl ? (size_t)(nl - text) : len;
     size_t text_end = end;
     if (nl) {
-      int w = snprintf(want, sizeof want, "%u", k + 1);
-      if ((size_t)w > end - pos || memcmp(text + end - w, want, (size_t)w) != 0) return -1;
-      text_end = end - (size_t)w;
+      size_t w = reader_put_uint(want, k + 1);
+      if (w > end - pos || memcmp(text + end - w, want, w) != 0) return -1;
+      text_end = end - w;
     }
     if (out->count == out->capacity) {
       size_t cap = out->capacity ? out->capacity * 2 : 256;
