@@ -96,7 +96,7 @@ size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
       for (size_t i = k + 1; i < j; i++) drop[i] = true;
   }
 
-  utf8proc_option_t opts = (utf8proc_option_t)(UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD |
+  utf8proc_option_t opts = (utf8proc_option_t)(UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_IGNORE |
                                                 (strip_marks ? UTF8PROC_STRIPMARK : 0));
   if (cap == 0) {
     if (nunits) *nunits = 0;

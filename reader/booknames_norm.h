@@ -15,7 +15,8 @@ struct BnUnit {
 
 // Folds up to n bytes of s for matching and writes the result to out (at
 // most cap - 1 bytes, NUL-terminated): Unicode case folding (which also turns
-// final sigma into sigma), canonical decomposition, runs of white space as
+// final sigma into sigma), canonical decomposition, default-ignorable code
+// points (direction marks, joiners) dropped, runs of white space as
 // one blank, and the '.' and blank after a leading numeral dropped ("1. Mose",
 // "1 Mose", "1.Mose" and "1Mose" fold alike; a numeral is a run of digits or
 // a Greek or Hebrew letter with a numeral sign or apostrophe, "Αʹ", "א'").
