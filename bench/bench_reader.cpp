@@ -117,6 +117,38 @@ void BM_AlignedPsalmsThreeVersions(benchmark::State &state) {
 }
 BENCHMARK(BM_AlignedPsalmsThreeVersions);
 
+// A verse typed with the book's name in the version's language beside the
+// same verse typed in English, in the same run: what reading names in the
+// book-name data's 19 languages costs.
+void local_names(benchmark::State &state, const char *version, const char *local) {
+  if (orvo_reader_passage(version, local) != 0 || orvo_reader_passage(version, "John 3:16") != 0) {
+    state.SkipWithError(orvo_reader_last_error());
+    return;
+  }
+  auto t0 = Clock::now();
+  long n = 0;
+  for (auto _ : state) {
+    int rc = orvo_reader_passage(version, local);
+    benchmark::DoNotOptimize(rc);
+    n++;
+  }
+  double local_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (double)n;
+  int calls = (int)(n < 20000 ? n : 20000);
+  double english_ns = ns_per_call([&] { orvo_reader_passage(version, "John 3:16"); }, calls > 100 ? calls : 100);
+  state.counters["local_ns"] = local_ns;
+  state.counters["english_ns"] = english_ns;
+  state.counters["x_english"] = local_ns / english_ns;
+}
+
+void BM_LocalNameFrench(benchmark::State &state) { local_names(state, "lsg", "Jean 3:16"); }
+BENCHMARK(BM_LocalNameFrench);
+void BM_LocalNameRussian(benchmark::State &state) { local_names(state, "synodal", "От Иоанна 3:16"); }
+BENCHMARK(BM_LocalNameRussian);
+void BM_LocalNameChinese(benchmark::State &state) { local_names(state, "cuv", "約翰福音 3:16"); }
+BENCHMARK(BM_LocalNameChinese);
+void BM_LocalNameArabic(benchmark::State &state) { local_names(state, "svd", "إنجيل يوحنا 3:16"); }
+BENCHMARK(BM_LocalNameArabic);
+
 void BM_ReaderBooksKjv(benchmark::State &state) {
   orvo_reader_books("kjv");
   for (auto _ : state) {
