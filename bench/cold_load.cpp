@@ -17,7 +17,8 @@
 //   all            every built-in version loaded on one thread.
 // Page faults are the loading thread's (getrusage RUSAGE_THREAD); memory is
 // the anonymous resident memory (RssAnon) the load added, against the size
-// of the inflated payload.
+// of the inflated payload. The CRC-32 check that every load starts with is
+// timed on its own beside them.
 #include <libdeflate.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,7 +32,11 @@
 #include <string>
 #include <vector>
 
-#include "orvo_bible_internal.h"
+#include "catalogue.h"
+#include "cipher.h"
+#include "container.h"
+#include "decode.h"
+#include "record.h"
 
 extern char **environ;
 
@@ -144,6 +149,13 @@ class Floor {
                                     nullptr);
     }));
   }
+  void sample_crc() {
+    crc_.push_back(median_ms(1, [&] {
+      volatile uint32_t c = libdeflate_crc32(0, row_.blob, (size_t)row_.blob_size);
+      (void)c;
+    }));
+  }
+  double crc_ms() const { return median(crc_); }
   double decipher_ms() const { return median(decipher_); }
   double inflate_ms() const { return median(inflate_); }
 
@@ -152,7 +164,7 @@ class Floor {
   std::vector<uint8_t> stream_, copy_, out_;
   libdeflate_decompressor *d_ = nullptr;
   size_t payload_ = 0;
-  std::vector<double> decipher_, inflate_;
+  std::vector<double> decipher_, inflate_, crc_;
 };
 
 std::string beside_me(const char *name) {
@@ -195,12 +207,22 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "the container of %s does not inflate\n", id.c_str());
     return 1;
   }
+  // The floor of every built-in version, for the load of them all.
+  double all_floor_ms = 0;
+  for (int i = 0; i < ORVO_BIBLE_VERSION_COUNT; i++) {
+    Floor f(ORVO_BIBLE_VERSIONS[i]);
+    for (int k = 0; k < 5; k++) f.sample();
+    all_floor_ms += f.decipher_ms() + f.inflate_ms();
+  }
   // Rounds interleave the floor and the probes so that a busy machine
   // weighs on both sides of each ratio alike.
   std::vector<Sample> procs, thrs, warms, alls;
   for (int r = 0; r < runs; r++) {
     Sample s;
-    for (int k = 0; k < 3; k++) fl.sample();
+    for (int k = 0; k < 3; k++) {
+      fl.sample();
+      fl.sample_crc();
+    }
     bool ok = run_probe(probe, {"process", id}, s);
     if (ok) procs.push_back(s);
     ok = ok && run_probe(probe, {"thread", id}, s);
@@ -235,9 +257,30 @@ int main(int argc, char **argv) {
   row_line("first, fresh thread", thr);
   row_line("warm thread", warm);
   std::printf("%-26s %9.3f %9.2f %9.0f %11s\n", "all versions, one thread", all.ms,
-              all.ms / proc.ms, all.minflt, "-");
-  std::printf("  (all versions: x floor column is x the single fresh-process load)\n\n");
+              all.ms / all_floor_ms, all.minflt, "-");
+  std::printf("  (all versions: against the sum of their floors, %.3f ms)\n\n", all_floor_ms);
 
+  // The load checks the container's CRC first: loads with and without the
+  // check (the decoder's own entry), alternating on this thread.
+  std::vector<double> with_crc, without_crc;
+  for (int i = 0; i < 101; i++) {
+    for (int crc = 0; crc < 2; crc++) {
+      LoadedVersion v;
+      memset(&v, 0, sizeof v);
+      auto t0 = std::chrono::steady_clock::now();
+      int rc = crc ? orvo_load_container(row, &v)
+                   : orvo_decode_container_sized(row->blob, (size_t)row->blob_size,
+                                             (size_t)row->payload_size, &v);
+      auto t1 = std::chrono::steady_clock::now();
+      if (rc != 0) return 1;
+      orvo_record_release(&v);
+      (crc ? with_crc : without_crc)
+          .push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+  }
+  const double crc_share = median(with_crc) / median(without_crc) - 1;
+  std::printf("CRC-32 check: %.3f ms alone; load with it %.3f ms, without %.3f ms: +%.2f %%\n\n",
+              fl.crc_ms(), median(with_crc), median(without_crc), 100 * crc_share);
   std::printf("goals:\n");
   std::printf("  fresh process <= 1.5 x floor: %.2f x  %s\n", proc.ms / floor_ms,
               verdict(proc.ms / floor_ms, 1.5).c_str());
@@ -245,6 +288,8 @@ int main(int argc, char **argv) {
               verdict(thr.ms / floor_ms, 1.5).c_str());
   std::printf("  resident      <= 1.05 x payload: %.3f x  %s\n", proc.anon_kb / payload_kb,
               verdict(proc.anon_kb / payload_kb, 1.05).c_str());
+  std::printf("  CRC check adds < 2 %% to a load: %.2f %%  %s\n", 100 * crc_share,
+              verdict(crc_share, 0.02).c_str());
   std::printf("  all %d on one thread <= %d x one cold load: %.2f x  %s\n",
               ORVO_BIBLE_VERSION_COUNT, ORVO_BIBLE_VERSION_COUNT, all.ms / proc.ms,
               verdict(all.ms / proc.ms, ORVO_BIBLE_VERSION_COUNT).c_str());
