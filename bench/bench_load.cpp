@@ -36,7 +36,7 @@ std::vector<uint8_t> deciphered_stream(const VersionInfo &row) {
 size_t payload_size(const VersionInfo &row) {
   std::vector<uint8_t> s = deciphered_stream(row);
   size_t n = 0;
-  void *p = orvo_inflate_to_heap(s.data(), s.size(), &n);
+  void *p = orvo_inflate_to_heap(s.data(), s.size(), &n, nullptr);
   orvo_free(p);
   return n;
 }
@@ -122,7 +122,7 @@ void BM_KjvInflate(benchmark::State &state) {
   std::vector<uint8_t> stream = deciphered_stream(row);
   size_t n = 0;
   for (auto _ : state) {
-    void *p = orvo_inflate_to_heap(stream.data(), stream.size(), &n);
+    void *p = orvo_inflate_to_heap(stream.data(), stream.size(), &n, nullptr);
     benchmark::DoNotOptimize(p);
     orvo_free(p);
   }
@@ -137,7 +137,7 @@ void BM_KjvDecode(benchmark::State &state) {
   for (auto _ : state) {
     LoadedVersion v;
     memset(&v, 0, sizeof v);
-    if (orvo_decode_container(row.blob, row.blob_size, &v) != 0) {
+    if (orvo_load_container(&row, &v) != 0) {
       state.SkipWithError("decode failed");
       break;
     }

@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
   orvo_bible_aes128_ctr_xor(ORVO_BIBLE_AES_KEY, row.blob, reinterpret_cast<uint8_t *>(&copy[16]),
                             copy.size() - 16);
   size_t n = 0;
-  void *payload = orvo_inflate_to_heap(copy.data() + 16, copy.size() - 16, &n);
+  void *payload = orvo_inflate_to_heap(copy.data() + 16, copy.size() - 16, &n, nullptr);
   if (payload) {
     write_seed(dir + "/stream-" + row.id, 1, copy.data() + 16, copy.size() - 16);
     // A small payload: the first verses only would break the tables, so the

@@ -15,7 +15,8 @@
 #include "orvo_bible_data.h"
 
 #define ORVO_ROW(id, name, lang, verses, books) \
-  { #id, name, lang, verses, books, bible_##id##_data, BIBLE_DATA_SIZE_##id }
+  { #id, name, lang, verses, books, bible_##id##_data, BIBLE_DATA_SIZE_##id, \
+    BIBLE_PAYLOAD_SIZE_##id, BIBLE_CRC32_##id }
 
 extern "C" const VersionInfo ORVO_BIBLE_VERSIONS[] = {
     ORVO_ROW(kjv, "King James Version (1611)", "eng", 36452, 80),

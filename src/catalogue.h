@@ -17,6 +17,8 @@ typedef struct VersionInfo {
   int32_t books;
   const unsigned char *blob; /* the version's container */
   uint64_t blob_size;
+  uint64_t payload_size; /* its inflated size, recorded when it was packed */
+  uint32_t crc32;        /* libdeflate_crc32 of the whole container */
 } VersionInfo;
 
 extern const VersionInfo ORVO_BIBLE_VERSIONS[];

@@ -1,8 +1,10 @@
 // The heap wrappers and, in test builds, the allocation-failure seam.
 #include "heap.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #ifdef ORVO_BIBLE_ALLOC_SEAM
 static __thread long alloc_fail_after = -1;
@@ -40,6 +42,27 @@ extern "C" void *orvo_realloc(void *p, size_t n) {
 }
 
 extern "C" void orvo_free(void *p) { free(p); }
+
+extern "C" void *orvo_malloc_large(size_t n) {
+  // A block that fills huge pages asks the kernel for them: a 2 MB page is
+  // mapped in one fault instead of 512, and those faults are most of what
+  // writing fresh memory costs. Whole huge pages, since the end of the last
+  // one would otherwise be mapped a small page at a time. Where transparent
+  // huge pages are off, madvise fails and the block is an ordinary one.
+  constexpr size_t kHuge = 2u << 20;
+  if (n < kHuge / 2) return orvo_malloc(n);
+  if (alloc_should_fail()) return nullptr;
+  size_t whole = n > SIZE_MAX - kHuge ? n : (n + kHuge - 1) & ~(kHuge - 1);
+  void *p = nullptr;
+  if (posix_memalign(&p, kHuge, whole) != 0) return nullptr;
+  madvise(p, whole, MADV_HUGEPAGE);
+  return p;
+}
+
+extern "C" void *orvo_shrink(void *p, size_t n) {
+  void *q = realloc(p, n ? n : 1);
+  return q ? q : p;
+}
 
 extern "C" char *orvo_strndup(const char *s, size_t n) {
   char *p = static_cast<char *>(orvo_malloc(n + 1));

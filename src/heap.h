@@ -18,6 +18,15 @@ void *orvo_calloc(size_t count, size_t size);
 void *orvo_realloc(void *p, size_t n);
 /* free. */
 void orvo_free(void *p);
+/* A block of n bytes for a large record, released with orvo_free: from
+ * 1 MB on it starts on a 2 MB boundary, is rounded up to whole 2 MB and is
+ * marked for transparent huge pages, so that its first writes cost a few
+ * page faults, not one per 4 KB. Null on failure. */
+void *orvo_malloc_large(size_t n);
+/* Gives back the end of block p beyond n bytes (n no larger than its size).
+ * Never fails: returns p itself when the allocator keeps the block whole.
+ * Not a failure point of the test seam, since nothing is asked of the heap. */
+void *orvo_shrink(void *p, size_t n);
 /* A heap copy of the n bytes at s with a NUL after them, or null. */
 char *orvo_strndup(const char *s, size_t n);
 

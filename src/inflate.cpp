@@ -1,7 +1,9 @@
-// Raw DEFLATE (RFC 1951) inflate into a heap buffer: the whole stream at
-// once, the output buffer grown until it holds the result. Bytes after the
-// final block are not read.
+// Raw DEFLATE (RFC 1951) inflate: into a buffer of a known size, or into a
+// heap buffer grown until it holds the result. Bytes after the final block
+// are not read. An allocation that fails is reported as such, apart from a
+// stream that does not decode.
 #include <libdeflate.h>
+
 #include <stdint.h>
 
 #include "decode.h"
@@ -17,7 +19,21 @@ constexpr size_t kSlack = 64 * 1024;
 
 }  // namespace
 
-extern "C" void *orvo_inflate_to_heap(const void *src, size_t src_len, size_t *out_len) {
+extern "C" int orvo_inflate_exact(const void *src, size_t src_len, void *out, size_t size) {
+  if (!src || !out) return ORVO_INFLATE_CORRUPT;
+  libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+  if (!d) return ORVO_INFLATE_NOMEM;
+  size_t in_used = 0, produced = 0;
+  libdeflate_result r =
+      libdeflate_deflate_decompress_ex(d, src, src_len, out, size, &in_used, &produced);
+  libdeflate_free_decompressor(d);
+  return r == LIBDEFLATE_SUCCESS && produced == size ? ORVO_INFLATE_OK : ORVO_INFLATE_CORRUPT;
+}
+
+extern "C" void *orvo_inflate_to_heap(const void *src, size_t src_len, size_t *out_len,
+                                      int *status) {
+  int st = ORVO_INFLATE_CORRUPT;
+  if (status) *status = st;
   if (out_len) *out_len = 0;
   if (!src || !out_len) return nullptr;
 
@@ -25,7 +41,10 @@ extern "C" void *orvo_inflate_to_heap(const void *src, size_t src_len, size_t *o
   size_t size = src_len > (cap - kSlack) / 8 ? cap : src_len * 8 + kSlack;
 
   libdeflate_decompressor *d = libdeflate_alloc_decompressor();
-  if (!d) return nullptr;
+  if (!d) {
+    if (status) *status = ORVO_INFLATE_NOMEM;
+    return nullptr;
+  }
 
   unsigned char *buf = nullptr;
   void *result = nullptr;
@@ -33,7 +52,10 @@ extern "C" void *orvo_inflate_to_heap(const void *src, size_t src_len, size_t *o
     // Each attempt starts over, so the old contents need not be kept.
     orvo_free(buf);
     buf = static_cast<unsigned char *>(orvo_malloc(size));
-    if (!buf) break;
+    if (!buf) {
+      st = ORVO_INFLATE_NOMEM;
+      break;
+    }
     size_t in_used = 0, produced = 0;
     libdeflate_result r =
         libdeflate_deflate_decompress_ex(d, src, src_len, buf, size, &in_used, &produced);
@@ -43,6 +65,7 @@ extern "C" void *orvo_inflate_to_heap(const void *src, size_t src_len, size_t *o
       *out_len = produced;
       result = buf;
       buf = nullptr;
+      st = ORVO_INFLATE_OK;
       break;
     }
     if (r != LIBDEFLATE_INSUFFICIENT_SPACE || size >= cap) break;
@@ -50,5 +73,6 @@ extern "C" void *orvo_inflate_to_heap(const void *src, size_t src_len, size_t *o
   }
   orvo_free(buf);
   libdeflate_free_decompressor(d);
+  if (status) *status = st;
   return result;
 }

@@ -34,7 +34,7 @@ extern "C" int bible_load(const char *id) {
 
   LoadedVersion v;
   memset(&v, 0, sizeof v);
-  if (orvo_decode_container(row->blob, (size_t)row->blob_size, &v) != 0) return -1;
+  if (orvo_load_container(row, &v) != 0) return -1;
   v.info = row;
   return orvo_record_append(&v, ORVO_MSG_LOAD_FULL);
 }

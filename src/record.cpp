@@ -8,6 +8,11 @@
 #include "heap.h"
 
 extern "C" void orvo_record_release(LoadedVersion *v) {
+  if (v->block) {
+    orvo_free(v->block);
+    memset(v, 0, sizeof *v);
+    return;
+  }
   orvo_free(v->book_numbers);
   orvo_free(v->chapters_per_book);
   orvo_free(v->chapter_first_verse);

@@ -20,9 +20,12 @@ extern "C" {
 
 struct VersionInfo;
 
-/* One loaded or imported version. Each array is its own heap allocation. */
+/* One loaded or imported version. A built-in version's arrays are slices of
+ * one heap block (`block`); an imported version's are allocations of their
+ * own (block null). */
 typedef struct LoadedVersion {
   int active;
+  void *block;
   const struct VersionInfo *info; /* the catalogue row; null for an imported version */
   int book_count;
   int verse_count;
@@ -35,7 +38,7 @@ typedef struct LoadedVersion {
   char *text;                    /* verse texts, each NUL-terminated */
 } LoadedVersion;
 
-/* Releases the six arrays of a record and zeroes it. */
+/* Releases the block of a record (or its six arrays) and zeroes it. */
 void orvo_record_release(LoadedVersion *v);
 
 /* Lowest book slot of v holding book number, or -1. */

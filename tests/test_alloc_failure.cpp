@@ -105,16 +105,13 @@ void walk_load() {
       break;
     }
     ASSERT_EQ(r, -1);
-    // Inflating reports its own exhausted memory as a failed decompression.
-    const std::string msg = bible_last_error();
-    EXPECT_TRUE(msg == ORVO_MSG_LOAD_OOM ||
-                msg == ORVO_MSG_LOAD_CORRUPT)
-        << msg;
+    // Memory that runs out while inflating is no corrupt container.
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOAD_OOM);
     before.expect_same();
     EXPECT_EQ(bible_lookup("Genesis 1:1"), 0);
     EXPECT_STREQ(orvo_text_last(), "In the beginning");
   }
-  EXPECT_GT(n, 2);  // a copy, the payload, the arrays and the text at least
+  EXPECT_GE(n, 1);  // the record's block at least
   EXPECT_EQ(ORVO_LOADED_COUNT, before.count + 1);
   EXPECT_EQ(ORVO_LAST_VERSION, before.count);
   EXPECT_EQ(bible_lookup("John 11:35"), 0);

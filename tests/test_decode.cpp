@@ -234,19 +234,18 @@ TEST(Decode, OutOfMemoryAtEveryAllocation) {
     orvo_alloc_fail_after(-1);
     if (r.rc == 0) {
       succeeded = true;
-      EXPECT_GE(n, 7);  // copy, payload, five arrays, text
+      EXPECT_GE(n, 3);  // copy, inflated payload, the record's block
       orvo_record_release(&r.record);
       break;
     }
-    EXPECT_TRUE(r.error == ORVO_MSG_LOAD_OOM ||
-                r.error == ORVO_MSG_LOAD_CORRUPT)
-        << r.error;
+    EXPECT_EQ(r.error, ORVO_MSG_LOAD_OOM);
   }
   EXPECT_TRUE(succeeded);
-  // The copy is the first allocation, the payload the second.
+  // The copy is the first allocation, the inflater's buffer the second: its
+  // failure is memory, not a corrupt stream.
   orvo_alloc_fail_after(0);
   expect_failure(blob, ORVO_MSG_LOAD_OOM);
   orvo_alloc_fail_after(1);
-  expect_failure(blob, ORVO_MSG_LOAD_CORRUPT);
+  expect_failure(blob, ORVO_MSG_LOAD_OOM);
   orvo_alloc_fail_after(-1);
 }

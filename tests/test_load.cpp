@@ -112,9 +112,7 @@ TEST(Load, OutOfMemoryAtEveryAllocationLeavesStateAlone) {
         expect_state(2, 1);
         break;
       }
-      EXPECT_TRUE(strcmp(bible_last_error(), ORVO_MSG_LOAD_OOM) == 0 ||
-                  strcmp(bible_last_error(), ORVO_MSG_LOAD_CORRUPT) == 0)
-          << bible_last_error();
+      EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOAD_OOM);
       expect_state(1, 0);
       EXPECT_EQ(ORVO_LOADED[1].text, nullptr);
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <libdeflate.h>
+
 #include "container.h"
 #include "pack.h"
 
@@ -53,7 +55,8 @@ int main(int argc, char **argv) {
     orvo_pack::derive_iv(ORVO_BIBLE_AES_KEY, index, payload, iv);
     std::string blob = orvo_pack::seal(orvo_pack::deflate_raw(payload, level), ORVO_BIBLE_AES_KEY, iv);
     write_file(out_c, orvo_pack::c_source(id, blob));
-    write_file(out_h, orvo_pack::c_header(id, blob.size()));
+    const uint32_t crc = libdeflate_crc32(0, blob.data(), blob.size());
+    write_file(out_h, orvo_pack::c_header(id, blob.size(), payload.size(), crc));
   } catch (const orvo_pack::PackError &e) {
     std::fprintf(stderr, "orvo-bible-pack: %s\n", e.what());
     return 1;

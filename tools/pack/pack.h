@@ -67,8 +67,12 @@ std::string seal(const std::string &stream, const uint8_t key[16], const uint8_t
 // Deterministic, and distinct for distinct rows.
 void derive_iv(const uint8_t key[16], int index, const std::string &payload, uint8_t iv[16]);
 
-// The generated C source and header for bible_<id>_data.
+// The generated C source and header for bible_<id>_data. The header also
+// defines the container's inflated payload size and its CRC-32 (libdeflate's
+// libdeflate_crc32 over the whole container, IV included), which the loader
+// checks before it deciphers anything.
 std::string c_source(const std::string &id, const std::string &blob);
-std::string c_header(const std::string &id, size_t blob_size);
+std::string c_header(const std::string &id, size_t blob_size, size_t payload_size,
+                     uint32_t crc32);
 
 }  // namespace orvo_pack
