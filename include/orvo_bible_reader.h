@@ -190,6 +190,63 @@ ORVO_READER_API int orvo_reader_aligned(const char *versions, const char *passag
  */
 ORVO_READER_API int orvo_reader_books(const char *version);
 
+/* Flags of orvo_reader_search. */
+#define ORVO_READER_CASE 0x1u        /* Unicode full case folding */
+#define ORVO_READER_MARKS 0x2u       /* combining marks removed after decomposition */
+#define ORVO_READER_ALL_WORDS 0x4u   /* every word of the query, in any order */
+#define ORVO_READER_WHOLE_WORDS 0x8u /* no letter, digit or mark right beside a match */
+
+/*
+ * Searches verse texts in any script:
+ *
+ *   {"query":"λογος","versions":["byz"],"books":null,"flags":["case","marks"],
+ *    "total":330,"hits":[{"version":"byz","ref":"John 1:1","book":"John",
+ *    "book_number":43,"chapter":1,"verse":1,"text":"Ἐν ἀρχῇ ἦν ὁ λόγος, ...",
+ *    "match":[28,38]}, ...]}
+ *
+ * Query and texts are compared in NFC after folding: with ORVO_READER_CASE,
+ * Unicode full case folding ("ΛΟΓΟΣ" meets "λόγος", "STRASSE" meets
+ * "Straße"); with ORVO_READER_MARKS, every combining mark is removed after
+ * canonical decomposition (accents, Hebrew points and cantillation, Greek
+ * breathings, Arabic harakat: "Dieu a tant aime" meets "Dieu a tant aimé",
+ * "בראשית" meets "בְּרֵאשִׁ֖ית"). Without ORVO_READER_ALL_WORDS the query is
+ * one phrase (blanks at its ends ignored); with it, each blank-separated word
+ * must occur in the verse, in any order (at most 32 words). With
+ * ORVO_READER_WHOLE_WORDS a match must not have a letter, a digit or a
+ * combining mark right before or after it.
+ *
+ * `versions`: ids separated by commas, loaded on demand; NULL or "" means
+ * every version the thread has opened through the reader (in the order first
+ * opened), or the current version when it has opened none (an imported
+ * version is searched this way, named "user"). `books`: NULL or "" for all;
+ * else items separated by commas, each a book name as passages take it
+ * ("John", "1 Cor"), a range of books ("Matthew-John") or "ot", "nt",
+ * "apocrypha" (books 1-39, 40-66, 67-86). `limit`: the number of hits
+ * returned, 1 to 100,000 (more is taken as 100,000); <= 0 means 1,000.
+ *
+ * "total" counts every matching verse; "hits" holds the first `limit` in
+ * version order, then book, chapter and verse order, each verse once.
+ * "match" is the byte range [start, end) of the first match in "text" (for
+ * ORVO_READER_ALL_WORDS: of the query's first word), widened to whole
+ * characters (grapheme clusters), so it never splits one.
+ *
+ * Each version is folded once per thread and flag set, on its first search
+ * with those flags (about as large as its text); later searches only scan.
+ *
+ * Returns 0 with hits, 1 with none ("nothing found for ..."; the JSON has an
+ * empty "hits"), -1:
+ *   "orvo_reader_search: NULL query"
+ *   "orvo_reader_search: empty query"        (nothing but blanks after folding)
+ *   "orvo_reader_search: more than 32 words in \"...\""
+ *   "orvo_reader_search: bad flags 0x10"
+ *   "orvo_reader_search: unknown book \"Jhx\"", "... backward book range \"John-Luke\"",
+ *   "orvo_reader_search: empty book at position 5 of \"John,,Acts\""
+ *   "orvo_reader_search: unknown version \"xyz\"", "... no version loaded"
+ *   "orvo_reader_search: out of memory"
+ */
+ORVO_READER_API int orvo_reader_search(const char *query, const char *versions,
+                                       const char *books, unsigned flags, int limit);
+
 /* The JSON result of the thread's last reader call that returned 0 or 1, or
  * "" after a failure. The pointer is valid until the thread's next reader
  * call. */

@@ -19,6 +19,7 @@ __thread long g_fail_after = -1;
 struct ThreadRelease {
   ~ThreadRelease() {
     reader_set_result(nullptr, 0);
+    reader_release_search();
     reader_release_shapes();
     reader_release_passage();
     reader_release_aligned();

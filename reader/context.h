@@ -62,5 +62,6 @@ void reader_thread_hold(void);
 void reader_release_shapes(void);
 void reader_release_passage(void);
 void reader_release_aligned(void);
+void reader_release_search(void);
 
 #endif

@@ -22,27 +22,19 @@
 
 #include <utf8proc.h>
 
+#include "context.h"
+
 namespace {
 
-__thread long t_fail_after = -1;
-
-void *fold_malloc(size_t n) {
-  if (t_fail_after == 0) return nullptr;
-  if (t_fail_after > 0) t_fail_after--;
-  return malloc(n);
-}
-
-void *fold_realloc(void *p, size_t n) {
-  if (t_fail_after == 0) return nullptr;
-  if (t_fail_after > 0) t_fail_after--;
-  return realloc(p, n);
-}
-
+// Every block comes from the reader's allocator (and its test seam).
+void *fold_malloc(size_t n) { return reader_malloc(n); }
+void *fold_realloc(void *p, size_t n) { return reader_realloc(p, n); }
 void *fold_calloc(size_t count, size_t size) {
-  if (t_fail_after == 0) return nullptr;
-  if (t_fail_after > 0) t_fail_after--;
-  return calloc(count, size);
+  void *p = reader_malloc(count * size);
+  if (p) memset(p, 0, count * size);
+  return p;
 }
+void fold_free(void *p) { reader_free(p); }
 
 // What the memo knows of one code point: `state` 0 fold not yet computed,
 // 1 + length for a fold of up to 6 bytes held inline, kLong for a longer one
@@ -95,8 +87,6 @@ struct FoldMemo {
   size_t arena_len, arena_cap;
 };
 
-void fold_alloc_fail_after(long after) { t_fail_after = after; }
-
 int fold_buf_reserve(FoldBuf *b, size_t extra) {
   if (b->cap - b->len >= extra) return 0;
   size_t want = b->cap ? b->cap : 256;
@@ -109,12 +99,12 @@ int fold_buf_reserve(FoldBuf *b, size_t extra) {
 }
 
 void fold_buf_free(FoldBuf *b) {
-  free(b->data);
+  fold_free(b->data);
   *b = FoldBuf{};
 }
 
 void fold_spans_free(FoldSpans *spans) {
-  free(spans->items);
+  fold_free(spans->items);
   *spans = FoldSpans{};
 }
 
@@ -128,10 +118,10 @@ FoldMemo *fold_memo_new(unsigned flags) {
 
 void fold_memo_free(FoldMemo *m) {
   if (!m) return;
-  for (size_t i = 0; i < kPageCount; i++) free(m->pages[i]);
-  free(m->table);
-  free(m->arena);
-  free(m);
+  for (size_t i = 0; i < kPageCount; i++) fold_free(m->pages[i]);
+  fold_free(m->table);
+  fold_free(m->arena);
+  fold_free(m);
 }
 
 unsigned fold_memo_flags(const FoldMemo *m) { return m->flags; }
@@ -197,7 +187,7 @@ int fold_cluster_slow(const FoldMemo *m, const unsigned char *src, size_t n, Fol
   if (k > 0 && fold_buf_reserve(out, (size_t)k * 4) != 0) rc = -1;
   for (utf8proc_ssize_t i = 0; rc == 0 && i < k; i++)
     out->len += (size_t)utf8proc_encode_char(buf[i], (utf8proc_uint8_t *)out->data + out->len);
-  if (buf != local) free(buf);
+  if (buf != local) fold_free(buf);
   return rc;
 }
 
@@ -253,7 +243,7 @@ bool grow_table(FoldMemo *m) {
     while (t[j]) j = (j + 1) & (size - 1);
     t[j] = m->table[i];
   }
-  free(m->table);
+  fold_free(m->table);
   m->table = t;
   m->table_size = size;
   return true;
@@ -480,7 +470,7 @@ int fold_run(FoldMemo *m, const char *text, size_t n, FoldBuf *out, FoldSpans *s
         src = tmp;
       }
       rc = fold_many(m, s + i, end - i, src, src_len, out);
-      if (tmp && tmp != small) free(tmp);
+      if (tmp && tmp != small) fold_free(tmp);
     }
     if (rc != 0) return -1;
     i = end;

@@ -103,8 +103,4 @@ int32_t fold_cp_at(const char *t, size_t pos, size_t end);
 // byte reads as U+FFFD of length 1.
 size_t fold_decode(const unsigned char *s, size_t n, int32_t *cp);
 
-// Test seam: the next `after` allocations of the fold succeed, then every
-// one fails until it is called again; after < 0 lets all succeed. Per thread.
-void fold_alloc_fail_after(long after);
-
 #endif  // ORVO_READER_FOLD_H

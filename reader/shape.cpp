@@ -278,6 +278,13 @@ int reader_is_empty(const ReaderBookShape *b, int chapter, int verse) {
   return lo < b->empty_count && b->empty[lo] == key;
 }
 
+int reader_opened_versions(ReaderVersionSet *out) {
+  out->count = 0;
+  for (int i = 0; i < g_cache_count && out->count < READER_MAX_VERSIONS; i++)
+    out->v[out->count++] = g_cache[i];
+  return out->count;
+}
+
 int reader_use(const char *fn, const ReaderShape *shape) {
   if (!shape->id[0] || shape == g_in_use) return 0;
   if (bible_load(shape->id) != 0) return reader_fail(fn, "%s", bible_last_error());

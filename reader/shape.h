@@ -37,6 +37,10 @@ typedef struct ReaderVersionSet {
 // last one current. Returns 0, or -1 with "fn: reason".
 int reader_open_versions(const char *fn, const char *list, ReaderVersionSet *out);
 
+// The named versions the thread has opened so far, in the order first
+// opened (none of them made current). Returns their number.
+int reader_opened_versions(ReaderVersionSet *out);
+
 // Makes shape's version current (bible_load of its id; nothing for the
 // current version read without a name). Returns 0 or -1 with "fn: reason".
 int reader_use(const char *fn, const ReaderShape *shape);

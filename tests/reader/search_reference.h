@@ -30,6 +30,8 @@ struct Verse {
 struct Version {
   std::string id;
   std::vector<Verse> verses;
+  // Filled on first use: each verse cleaned, and folded per flag set.
+  std::vector<std::string> cleaned, folded[4];
 };
 
 struct Hit {
@@ -103,6 +105,11 @@ inline std::vector<utf8proc_int32_t> code_points(const std::string &s) {
     utf8proc_int32_t cp;
     utf8proc_ssize_t n = utf8proc_iterate((const utf8proc_uint8_t *)s.data() + i,
                                           (utf8proc_ssize_t)(s.size() - i), &cp);
+    if (n <= 0) {  // a character cut at the end of s
+      cps.push_back(0xFFFD);
+      i++;
+      continue;
+    }
     cps.push_back(cp);
     i += (size_t)n;
   }
@@ -162,7 +169,7 @@ inline utf8proc_int32_t cp_before(const std::string &s, size_t p) {
 // The first position where word occurs in f (as a whole word when asked), or npos.
 inline size_t find_word(const std::string &f, const std::string &word, bool whole) {
   for (size_t p = 0; p + word.size() <= f.size(); p++) {
-    if (f.compare(p, word.size(), word) != 0) continue;
+    if (f[p] != word[0] || f.compare(p, word.size(), word) != 0) continue;
     if (whole) {
       size_t e = p + word.size();
       if (p > 0 && is_word_char(cp_before(f, p))) continue;
@@ -174,7 +181,7 @@ inline size_t find_word(const std::string &f, const std::string &word, bool whol
 }
 
 // books: the book numbers allowed, empty for all; limit as the reader takes it.
-inline Result search(const std::vector<Version> &versions, const std::string &query,
+inline Result search(std::vector<Version> &versions, const std::string &query,
                      const std::vector<int> &books, unsigned flags, int limit) {
   Result r;
   const unsigned fold_flags = flags & (CASE | MARKS);
@@ -184,13 +191,18 @@ inline Result search(const std::vector<Version> &versions, const std::string &qu
     return r;
   }
   if (limit <= 0) limit = 1000;
-  for (const Version &v : versions) {
-    for (const Verse &verse : v.verses) {
+  for (Version &v : versions) {
+    if (v.cleaned.empty())
+      for (const Verse &verse : v.verses) v.cleaned.push_back(clean(verse.text));
+    if (v.folded[fold_flags].empty())
+      for (const std::string &text : v.cleaned) v.folded[fold_flags].push_back(fold(text, fold_flags));
+    for (size_t k = 0; k < v.verses.size(); k++) {
+      const Verse &verse = v.verses[k];
       bool wanted = books.empty();
       for (int b : books) wanted = wanted || b == verse.book_number;
       if (!wanted) continue;
-      const std::string text = clean(verse.text);
-      const std::string f = fold(text, fold_flags);
+      const std::string &text = v.cleaned[k];
+      const std::string &f = v.folded[fold_flags][k];
       bool all = true;
       size_t first = std::string::npos;
       for (size_t w = 0; w < words.size() && all; w++) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "context.h"
 #include "fold.h"
 #include "search_reference.h"
 
@@ -205,9 +206,9 @@ TEST(Fold, AllocationFailureAtEveryStep) {
     ASSERT_NE(memo, nullptr);
     FoldBuf out{};
     ASSERT_EQ(fold_buf_reserve(&out, 4 * text.size()), 0);  // output never grows
-    fold_alloc_fail_after(after);
+    reader_alloc_fail_after(after);
     const int rc = fold_append(memo, text.data(), text.size(), &out);
-    fold_alloc_fail_after(-1);
+    reader_alloc_fail_after(-1);
     if (rc == 0) {
       EXPECT_EQ(std::string(out.data, out.len), want) << "after " << after;
     } else {
@@ -222,9 +223,9 @@ TEST(Fold, AllocationFailureAtEveryStep) {
   for (long after = 0; after < 50; after++) {
     MemoHolder memo(CM);
     FoldBuf out{};
-    fold_alloc_fail_after(after);
+    reader_alloc_fail_after(after);
     const int rc = fold_append(memo.m, text.data(), text.size(), &out);
-    fold_alloc_fail_after(-1);
+    reader_alloc_fail_after(-1);
     if (rc == 0) {
       EXPECT_EQ(std::string(out.data, out.len), want);
     }

@@ -1,0 +1,230 @@
+// Building and keeping the folded copies of versions.
+#include "folded.h"
+
+#include <string.h>
+
+#include "context.h"
+#include "orvo_bible.h"
+
+namespace {
+
+enum { CHAPTER_CUT = 262143 };
+constexpr int MAX_COPIES = (int)READER_MAX_VERSIONS * (int)FOLD_FLAG_SETS;
+
+__thread FoldedVersion *g_copies[MAX_COPIES];
+__thread int g_copy_count;
+__thread FoldMemo *g_memos[FOLD_FLAG_SETS];
+
+// A growable array of 32-bit numbers.
+struct U32List {
+  uint32_t *items;
+  size_t count, cap;
+};
+
+bool push(U32List *l, uint32_t v) {
+  if (l->count == l->cap) {
+    size_t cap = l->cap ? l->cap * 2 : 1024;
+    uint32_t *p = static_cast<uint32_t *>(reader_realloc(l->items, cap * sizeof(uint32_t)));
+    if (!p) return false;
+    l->items = p;
+    l->cap = cap;
+  }
+  l->items[l->count++] = v;
+  return true;
+}
+
+// The array cut to its length (kept as it is when that cannot be had).
+uint32_t *shrink(U32List *l) {
+  if (l->count && l->count < l->cap) {
+    uint32_t *p = static_cast<uint32_t *>(reader_realloc(l->items, l->count * sizeof(uint32_t)));
+    if (p) l->items = p;
+  }
+  uint32_t *items = l->items;
+  *l = U32List{};
+  return items;
+}
+
+struct Builder {
+  FoldMemo *memo;
+  FoldBuf text;
+  U32List starts, chapters;
+  size_t source_bytes;
+};
+
+void drop(Builder *b) {
+  fold_buf_free(&b->text);
+  reader_free(b->starts.items);
+  reader_free(b->chapters.items);
+}
+
+// Appends one verse: 0, -1 out of memory, -2 too large for 32-bit offsets.
+int add_verse(Builder *b, const char *s, size_t n) {
+  if (b->text.len > UINT32_MAX - 1 - 4 * (uint64_t)n) return -2;
+  if (!push(&b->starts, (uint32_t)b->text.len)) return -1;
+  if (fold_append(b->memo, s, n, &b->text) != 0) return -1;
+  if (fold_buf_reserve(&b->text, 1) != 0) return -1;
+  b->text.data[b->text.len++] = '\0';
+  b->source_bytes += n;
+  return 0;
+}
+
+// Folds every verse position of the current version into fv.
+int build(const char *fn, ReaderShape *shape, unsigned flags, FoldedVersion *fv) {
+  memset(fv, 0, sizeof *fv);
+  Builder b{};
+  b.memo = folded_memo(flags);
+  if (!b.memo) return reader_fail(fn, "out of memory");
+  int rc = 0;
+  for (int book = 1; rc == 0 && book <= READER_BOOK_COUNT; book++) {
+    fv->book_first[book] = (uint32_t)b.starts.count;
+    fv->book_chapters[book] = (uint32_t)b.chapters.count;
+    const ReaderBookShape *bs = reader_shape_book(fn, shape, book);
+    if (!bs) {
+      drop(&b);
+      return -1;
+    }
+    if (bs->state != 1) continue;
+    const char *name = reader_book_name(book);
+    for (int c = 1; rc == 0 && c <= bs->chapters; c++) {
+      if (!push(&b.chapters, (uint32_t)b.starts.count)) {
+        rc = -1;
+        break;
+      }
+      const uint32_t count = bs->verses[c - 1];
+      if (count == 0) continue;
+      if (bible_chapter(name, c) != 0) {
+        drop(&b);
+        return reader_fail(fn, "%s", bible_last_error());
+      }
+      const char *t = bible_chapter_text();
+      const size_t len = strlen(t);
+      ReaderSpanList *spans = reader_spans();
+      const int split = len >= CHAPTER_CUT ? -1 : reader_split_chapter(t, len, spans);
+      if (split == -2) {
+        rc = -1;
+      } else if (split == 0 && spans->count == count) {
+        for (size_t k = 0; rc == 0 && k < spans->count; k++)
+          rc = add_verse(&b, t + spans->items[k].start, spans->items[k].length);
+      } else {
+        // A chapter cut short by the chapter buffer: one verse at a time
+        // ("" for an empty position).
+        for (uint32_t v = 1; rc == 0 && v <= count; v++) {
+          const char *vt = bible_text(name, c, (int)v);
+          rc = add_verse(&b, vt, strlen(vt));
+        }
+      }
+    }
+  }
+  if (rc == 0 && !push(&b.starts, (uint32_t)b.text.len)) rc = -1;
+  if (rc != 0) {
+    drop(&b);
+    return rc == -2 ? reader_fail(fn, "version too large to search")
+                    : reader_fail(fn, "out of memory");
+  }
+  fv->book_first[READER_BOOK_COUNT + 1] = (uint32_t)(b.starts.count - 1);
+  fv->book_chapters[READER_BOOK_COUNT + 1] = (uint32_t)b.chapters.count;
+  if (b.text.len < b.text.cap) {
+    char *p = static_cast<char *>(reader_realloc(b.text.data, b.text.len ? b.text.len : 1));
+    if (p) {
+      b.text.data = p;
+      b.text.cap = b.text.len;
+    }
+  }
+  fv->shape = shape;
+  fv->flags = flags;
+  fv->text = b.text.data;
+  fv->len = b.text.len;
+  fv->verses = (uint32_t)(b.starts.count - 1);
+  fv->starts = shrink(&b.starts);
+  fv->chapter_first = shrink(&b.chapters);
+  fv->source_bytes = b.source_bytes;
+  return 0;
+}
+
+// The last index i in [lo, hi) with a[i] <= k (a ascending), or lo.
+uint32_t last_at_most(const uint32_t *a, uint32_t lo, uint32_t hi, uint32_t k) {
+  uint32_t l = lo, h = hi;  // a[i] <= k below l, > k from h
+  while (l < h) {
+    uint32_t mid = l + (h - l) / 2;
+    if (a[mid] <= k)
+      l = mid + 1;
+    else
+      h = mid;
+  }
+  return l > lo ? l - 1 : lo;
+}
+
+}  // namespace
+
+FoldMemo *folded_memo(unsigned flags) {
+  flags &= FOLD_CASE | FOLD_MARKS;
+  if (!g_memos[flags]) {
+    g_memos[flags] = fold_memo_new(flags);
+    if (g_memos[flags]) reader_thread_hold();
+  }
+  return g_memos[flags];
+}
+
+void folded_release(FoldedVersion *fv) {
+  reader_free(fv->text);
+  reader_free(fv->starts);
+  reader_free(fv->chapter_first);
+  memset(fv, 0, sizeof *fv);
+}
+
+const FoldedVersion *folded_get(const char *fn, ReaderShape *shape, unsigned flags,
+                                FoldedVersion *scratch) {
+  flags &= FOLD_CASE | FOLD_MARKS;
+  if (!shape->id[0]) return build(fn, shape, flags, scratch) == 0 ? scratch : nullptr;
+  for (int i = 0; i < g_copy_count; i++)
+    if (g_copies[i]->shape == shape && g_copies[i]->flags == flags) return g_copies[i];
+  if (g_copy_count == MAX_COPIES) {
+    reader_fail(fn, "too many folded versions");
+    return nullptr;
+  }
+  FoldedVersion *fv = static_cast<FoldedVersion *>(reader_malloc(sizeof(FoldedVersion)));
+  if (!fv) {
+    reader_fail(fn, "out of memory");
+    return nullptr;
+  }
+  if (build(fn, shape, flags, fv) != 0) {
+    reader_free(fv);
+    return nullptr;
+  }
+  reader_thread_hold();
+  g_copies[g_copy_count++] = fv;
+  return fv;
+}
+
+void folded_position(const FoldedVersion *fv, uint32_t k, int *book, int *chapter, int *verse) {
+  const uint32_t b = last_at_most(fv->book_first, 1, READER_BOOK_COUNT + 1, k);
+  const uint32_t c =
+      last_at_most(fv->chapter_first, fv->book_chapters[b], fv->book_chapters[b + 1], k);
+  *book = (int)b;
+  *chapter = (int)(c - fv->book_chapters[b]) + 1;
+  *verse = (int)(k - fv->chapter_first[c]) + 1;
+}
+
+void folded_usage(size_t *copy_bytes, size_t *source_bytes) {
+  size_t copy = 0, source = 0;
+  for (int i = 0; i < g_copy_count; i++) {
+    const FoldedVersion *fv = g_copies[i];
+    copy += sizeof *fv + fv->len + (fv->verses + 1) * sizeof(uint32_t) +
+            fv->book_chapters[READER_BOOK_COUNT + 1] * sizeof(uint32_t);
+    source += fv->source_bytes;
+  }
+  *copy_bytes = copy;
+  *source_bytes = source;
+}
+
+void reader_release_search(void) {
+  for (int i = 0; i < g_copy_count; i++) {
+    folded_release(g_copies[i]);
+    reader_free(g_copies[i]);
+  }
+  g_copy_count = 0;
+  for (FoldMemo *&m : g_memos) {
+    fold_memo_free(m);
+    m = nullptr;
+  }
+}

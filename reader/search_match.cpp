@@ -1,0 +1,130 @@
+// Word matching over folded copies.
+//
+// The scanner compares text bytes with A to Z lowered. In a copy folded for
+// case there are no such bytes, so its matches are exact; without case
+// folding a scanner match is a candidate, kept only when the bytes equal the
+// word as it is. A whole-word match must have no letter, digit or combining
+// mark right before or after it inside its verse; a candidate that fails
+// either test is dropped and the scan goes on one byte later.
+//
+// For several words the longest (the rarest, as a rule) drives: its scan
+// runs over the whole range, and only the verses it finds are searched for
+// the others.
+#include "search_match.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "fold.h"
+#include "orvo_bible_scan.h"
+
+namespace {
+
+// The verse holding byte m: the first k in [lo, hi) with starts[k + 1] > m.
+uint32_t verse_of(const uint32_t *starts, uint32_t lo, uint32_t hi, size_t m) {
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (starts[mid + 1] > m)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+bool valid_at(const SearchPlan *plan, const SearchWord &w, const char *text, size_t m,
+              size_t vs, size_t ve) {
+  if (plan->exact && memcmp(text + m, w.bytes, w.n) != 0) return false;
+  if (plan->whole) {
+    if (m > vs && fold_is_word_char(fold_cp_before(text, m))) return false;
+    if (m + w.n < ve && fold_is_word_char(fold_cp_at(text, m + w.n, ve))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int search_plan(SearchPlan *plan, const char *folded, size_t len, bool all_words, bool exact,
+                bool whole, unsigned char *scratch) {
+  plan->count = 0;
+  plan->driver = 0;
+  plan->exact = exact;
+  plan->whole = whole;
+  plan->path = orvo_scan_best_path();
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(folded);
+  size_t i = 0;
+  while (i < len) {
+    // Skip blanks, then take a word (or, for a phrase, everything left).
+    int32_t cp;
+    size_t n = fold_decode(s + i, len - i, &cp);
+    if (fold_is_blank(cp)) {
+      i += n;
+      continue;
+    }
+    size_t start = i, end = i;
+    while (i < len) {
+      n = fold_decode(s + i, len - i, &cp);
+      const bool blank = fold_is_blank(cp);
+      if (blank && all_words) break;
+      i += n;
+      if (!blank) end = i;
+    }
+    if (plan->count == SEARCH_MAX_WORDS) return -1;
+    SearchWord &w = plan->words[plan->count++];
+    w.bytes = folded + start;
+    w.n = end - start;
+    w.scan = scratch + start;
+    for (size_t k = start; k < end; k++) {
+      const unsigned char c = s[k];
+      scratch[k] = (unsigned)(c - 'A') < 26u ? (unsigned char)(c + 0x20) : c;
+    }
+  }
+  for (int k = 1; k < plan->count; k++)
+    if (plan->words[k].n > plan->words[plan->driver].n) plan->driver = k;
+  return plan->count;
+}
+
+size_t search_find(const SearchPlan *plan, int wi, const char *text, size_t from, size_t end,
+                   size_t vs, size_t ve) {
+  const SearchWord &w = plan->words[wi];
+  while (from < end) {
+    const size_t m = orvo_scan_find(plan->path, text, from, end, w.scan, w.n);
+    if (m == ORVO_SCAN_NONE) return SIZE_MAX;
+    if (valid_at(plan, w, text, m, vs, ve)) return m;
+    from = m + 1;
+  }
+  return SIZE_MAX;
+}
+
+long search_verses(const SearchPlan *plan, const char *text, const uint32_t *starts,
+                   uint32_t first, uint32_t last, int (*hit)(void *ctx, uint32_t k, size_t match),
+                   void *ctx) {
+  if (first >= last || plan->count == 0) return 0;
+  const SearchWord &d = plan->words[plan->driver];
+  size_t pos = starts[first];
+  const size_t end = starts[last];
+  uint32_t k = first;
+  long calls = 0;
+  while (pos < end) {
+    const size_t m = orvo_scan_find(plan->path, text, pos, end, d.scan, d.n);
+    if (m == ORVO_SCAN_NONE) break;
+    k = verse_of(starts, k, last - 1, m);
+    const size_t vs = starts[k], ve = starts[k + 1] - 1;  // the NUL is not the verse's
+    if (m + d.n > ve || !valid_at(plan, d, text, m, vs, ve)) {
+      pos = m + 1;
+      continue;
+    }
+    bool all = true;
+    for (int w = 0; all && w < plan->count; w++)
+      if (w != plan->driver) all = search_find(plan, w, text, vs, ve, vs, ve) != SIZE_MAX;
+    if (all) {
+      const size_t first_match =
+          plan->driver == 0 ? m : search_find(plan, 0, text, vs, ve, vs, ve);
+      calls++;
+      if (hit(ctx, k, first_match - vs)) break;
+    }
+    pos = starts[k + 1];
+    if (++k >= last) break;
+  }
+  return calls;
+}
