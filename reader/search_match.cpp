@@ -16,7 +16,7 @@
 #include <string.h>
 
 #include "fold.h"
-#include "orvo_bible_scan.h"
+#include "scan.h"
 
 namespace {
 
