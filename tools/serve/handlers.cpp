@@ -62,7 +62,7 @@ Reply reader_reply(int rc) {
 }
 #endif
 
-Reply unavailable(const char *what) {
+[[maybe_unused]] Reply unavailable(const char *what) {
   return serve_error(501, std::string(what) + " are not available in this build");
 }
 
