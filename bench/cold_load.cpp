@@ -208,11 +208,12 @@ int main(int argc, char **argv) {
     return 1;
   }
   // The floor of every built-in version, for the load of them all.
-  double all_floor_ms = 0;
+  double all_floor_ms = 0, all_payload = 0;
   for (int i = 0; i < ORVO_BIBLE_VERSION_COUNT; i++) {
     Floor f(ORVO_BIBLE_VERSIONS[i]);
     for (int k = 0; k < 5; k++) f.sample();
     all_floor_ms += f.decipher_ms() + f.inflate_ms();
+    all_payload += f.payload();
   }
   // Rounds interleave the floor and the probes so that a busy machine
   // weighs on both sides of each ratio alike.
@@ -256,9 +257,10 @@ int main(int argc, char **argv) {
   row_line("first, fresh process", proc);
   row_line("first, fresh thread", thr);
   row_line("warm thread", warm);
-  std::printf("%-26s %9.3f %9.2f %9.0f %11s\n", "all versions, one thread", all.ms,
-              all.ms / all_floor_ms, all.minflt, "-");
-  std::printf("  (all versions: against the sum of their floors, %.3f ms)\n\n", all_floor_ms);
+  std::printf("%-26s %9.3f %9.2f %9.0f %11.3f\n", "all versions, one thread", all.ms,
+              all.ms / all_floor_ms, all.minflt, all.anon_kb * 1024 / all_payload);
+  std::printf("  (all versions: against the sum of their floors, %.3f ms, and payloads, %.1f MB)\n\n",
+              all_floor_ms, all_payload / 1e6);
 
   // The load checks the container's CRC first: loads with and without the
   // check (the decoder's own entry), alternating on this thread.
