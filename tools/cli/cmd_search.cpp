@@ -1,7 +1,15 @@
-// orvo-bible search QUERY [VERSION...] [--text]: every verse of the named
-// versions (by default all built-in ones) that holds QUERY, ASCII letters
-// compared without regard to case; one line a hit with its reference, its
-// version and an excerpt (or the whole verse), then the number of hits.
+// orvo-bible search QUERY [VERSION...] [--versions kjv,lsg] [--books nt]
+//     [--exact | --case | --marks] [--all-words] [--whole-words] [--limit N]
+//     [--import FILE]... [--json] [--text]
+//
+// By default the reader's search, case-insensitive in every script; --marks
+// also ignores accents and other marks. One verse a line, whole, with its
+// reference and version and the match highlighted on a terminal (plain when
+// the output is not a terminal or NO_COLOR is set), then the count.
+// --exact keeps the core's search (ASCII letters folded only) and its
+// excerpts (--text for whole verses).
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +21,7 @@
 #include "commands.h"
 #include "messages.h"
 #include "orvo_bible.h"
+#include "orvo_bible_reader.h"
 
 namespace {
 
@@ -34,14 +43,21 @@ std::vector<std::string> builtin_ids() {
 
 struct SearchOptions {
   std::string query;
-  std::vector<std::string> versions;
+  std::vector<std::string> versions;  // positional
+  std::string version_list;           // --versions
+  std::string books;
   std::vector<std::string> imports;
+  bool exact = false, fold_case = false, marks = false;
+  bool all_words = false, whole_words = false;
+  int limit = 0;
   bool whole_text = false;
   bool json = false;
 };
 
+// ---- --exact: the core's search -------------------------------------------
+
 // {"query":...,"count":N,"limited":false,"hits":[{"ref","version","text","snippet"},...]}
-void print_json(const SearchOptions &o, int count, bool cut) {
+void print_core_json(const SearchOptions &o, int count, bool cut) {
   yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
   yyjson_mut_val *root = yyjson_mut_obj(doc);
   yyjson_mut_doc_set_root(doc, root);
@@ -61,11 +77,7 @@ void print_json(const SearchOptions &o, int count, bool cut) {
   yyjson_mut_doc_free(doc);
 }
 
-int search(const SearchOptions &o) {
-  const std::string &query = o.query;
-  std::vector<std::string> versions = o.versions;
-  // With only imported files named, only they are searched.
-  if (versions.empty() && o.imports.empty()) versions = builtin_ids();
+int core_search(const SearchOptions &o, const std::vector<std::string> &versions) {
   for (const std::string &id : versions) {
     if (bible_load(id.c_str()) != 0) {
       std::fprintf(stderr, "orvo-bible: %s: %s\n", id.c_str(), bible_last_error());
@@ -73,7 +85,7 @@ int search(const SearchOptions &o) {
     }
   }
   if (!o.imports.empty() && import_files(o.imports) != EXIT_FOUND) return EXIT_BAD_INPUT;
-  int rc = bible_search(query.c_str());
+  int rc = bible_search(o.query.c_str());
   // A full table is cut only when the search says so: the error buffer is
   // only meaningful right after the call, and the limit message is only
   // written when a match beyond the table was found.
@@ -85,7 +97,7 @@ int search(const SearchOptions &o) {
     return EXIT_BAD_INPUT;
   }
   if (o.json) {
-    print_json(o, count, cut);
+    print_core_json(o, count, cut);
     return rc == 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
   }
   for (int i = 0; i < count; i++)
@@ -93,8 +105,145 @@ int search(const SearchOptions &o) {
                 bible_search_field(i, o.whole_text ? "text" : "snippet"));
   std::printf("%d hit%s\n", count, count == 1 ? "" : "s");
   if (cut)
-    std::printf("(the search stopped at the limit of %d hits; more verses match)\n", ORVO_BIBLE_MAX_HITS);
+    std::printf("(the search stopped at the limit of %d hits; more verses match)\n",
+                ORVO_BIBLE_MAX_HITS);
   return rc == 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
+}
+
+// ---- the reader's search ------------------------------------------------------
+
+// The results of one or more reader searches (each import is searched while
+// it is current, then the named versions), joined into one.
+struct Joined {
+  yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
+  yyjson_mut_val *root = nullptr, *versions = nullptr, *hits = nullptr;
+  long total = 0;
+  size_t kept = 0;
+  ~Joined() { yyjson_mut_doc_free(doc); }
+};
+
+// Adds the thread's last reader result to j, keeping at most limit hits.
+void join(Joined &j, size_t limit) {
+  const char *text = orvo_reader_json();
+  yyjson_doc *d = yyjson_read(text, std::strlen(text), 0);
+  yyjson_val *r = yyjson_doc_get_root(d);
+  if (!j.root) {
+    j.root = yyjson_val_mut_copy(j.doc, r);
+    yyjson_mut_doc_set_root(j.doc, j.root);
+    j.versions = yyjson_mut_obj_get(j.root, "versions");
+    j.hits = yyjson_mut_obj_get(j.root, "hits");
+    j.total = (long)yyjson_get_sint(yyjson_obj_get(r, "total"));
+    j.kept = yyjson_mut_arr_size(j.hits);
+  } else {
+    size_t i, n;
+    yyjson_val *v;
+    yyjson_arr_foreach(yyjson_obj_get(r, "versions"), i, n, v)
+        yyjson_mut_arr_append(j.versions, yyjson_val_mut_copy(j.doc, v));
+    yyjson_arr_foreach(yyjson_obj_get(r, "hits"), i, n, v) {
+      if (j.kept >= limit) break;
+      yyjson_mut_arr_append(j.hits, yyjson_val_mut_copy(j.doc, v));
+      j.kept++;
+    }
+    j.total += (long)yyjson_get_sint(yyjson_obj_get(r, "total"));
+    yyjson_mut_obj_put(j.root, yyjson_mut_str(j.doc, "total"), yyjson_mut_sint(j.doc, j.total));
+  }
+  yyjson_doc_free(d);
+}
+
+bool use_color() {
+  const char *no = std::getenv("NO_COLOR");
+  return isatty(STDOUT_FILENO) && !(no && no[0]);
+}
+
+void print_hits(const Joined &j) {
+  const bool color = use_color();
+  size_t i, n;
+  yyjson_mut_val *h;
+  yyjson_mut_arr_foreach(j.hits, i, n, h) {
+    const char *ref = yyjson_mut_get_str(yyjson_mut_obj_get(h, "ref"));
+    const char *version = yyjson_mut_get_str(yyjson_mut_obj_get(h, "version"));
+    yyjson_mut_val *t = yyjson_mut_obj_get(h, "text");
+    const char *text = yyjson_mut_get_str(t);
+    const size_t len = yyjson_mut_get_len(t);
+    yyjson_mut_val *m = yyjson_mut_obj_get(h, "match");
+    size_t a = (size_t)yyjson_mut_get_uint(yyjson_mut_arr_get(m, 0));
+    size_t b = (size_t)yyjson_mut_get_uint(yyjson_mut_arr_get(m, 1));
+    if (b > len || a > b) a = b = 0;
+    std::printf("%s (%s): ", ref, version);
+    if (color && a < b) {
+      std::fwrite(text, 1, a, stdout);
+      std::fputs("\x1b[1;7m", stdout);
+      std::fwrite(text + a, 1, b - a, stdout);
+      std::fputs("\x1b[0m", stdout);
+      std::fwrite(text + b, 1, len - b, stdout);
+    } else {
+      std::fwrite(text, 1, len, stdout);
+    }
+    std::fputc('\n', stdout);
+  }
+  std::printf("%ld hit%s", j.total, j.total == 1 ? "" : "s");
+  if ((long)j.kept < j.total) std::printf(" (the first %zu shown; --limit shows more)", j.kept);
+  std::printf("\n");
+}
+
+int reader_search(const SearchOptions &o, const std::vector<std::string> &versions) {
+  unsigned flags = ORVO_READER_CASE;
+  if (o.marks) flags |= ORVO_READER_MARKS;
+  if (o.all_words) flags |= ORVO_READER_ALL_WORDS;
+  if (o.whole_words) flags |= ORVO_READER_WHOLE_WORDS;
+  const size_t limit = o.limit > 0 ? (size_t)o.limit : 1000;
+  const char *books = o.books.empty() ? nullptr : o.books.c_str();
+  Joined j;
+  auto run = [&](const char *list) {
+    int rc = orvo_reader_search(o.query.c_str(), list, books, flags, (int)limit);
+    if (rc < 0) {
+      std::fprintf(stderr, "orvo-bible: %s\n", orvo_reader_last_error());
+      return false;
+    }
+    join(j, limit);
+    return true;
+  };
+  for (const std::string &file : o.imports) {
+    if (import_files({file}) != EXIT_FOUND) return EXIT_BAD_INPUT;
+    if (!run(nullptr)) return EXIT_BAD_INPUT;  // the import is the current version
+  }
+  if (!versions.empty()) {
+    std::string list;
+    for (const std::string &id : versions) list += (list.empty() ? "" : ",") + id;
+    if (!run(list.c_str())) return EXIT_BAD_INPUT;
+  }
+  if (o.json) {
+    char *out = yyjson_mut_write(j.doc, 0, nullptr);
+    if (out) std::printf("%s\n", out);
+    std::free(out);
+  } else {
+    print_hits(j);
+  }
+  return j.total > 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
+}
+
+int search(const SearchOptions &o) {
+  std::vector<std::string> versions = o.versions;
+  for (size_t p = 0; !o.version_list.empty() && p <= o.version_list.size();) {
+    size_t comma = o.version_list.find(',', p);
+    if (comma == std::string::npos) comma = o.version_list.size();
+    std::string id = o.version_list.substr(p, comma - p);
+    while (!id.empty() && id.front() == ' ') id.erase(id.begin());
+    while (!id.empty() && id.back() == ' ') id.pop_back();
+    if (!id.empty()) versions.push_back(id);
+    p = comma + 1;
+  }
+  // With only imported files named, only they are searched.
+  if (versions.empty() && o.imports.empty()) versions = builtin_ids();
+  if (o.exact) {
+    if (!o.books.empty() || o.all_words || o.whole_words || o.limit) {
+      std::fprintf(stderr,
+                   "orvo-bible: --exact takes no --books, --all-words, --whole-words or --limit\n");
+      return EXIT_BAD_INPUT;
+    }
+    return core_search(o, versions);
+  }
+  return reader_search(o, versions);
 }
 
 }  // namespace
@@ -102,13 +251,31 @@ int search(const SearchOptions &o) {
 void add_search_command(CLI::App &app, int &status) {
   static SearchOptions o;
   auto *cmd = app.add_subcommand(
-      "search", "Find the verses that hold a phrase (ASCII letters in either case)");
-  cmd->add_option("QUERY", o.query, "Phrase to look for, at least 2 bytes")->required();
-  cmd->add_option("VERSION", o.versions,
-                  "Built-in version ids to search (default: all, unless --import is given)");
-  cmd->add_flag("--text", o.whole_text, "Print whole verses instead of excerpts");
+      "search", "Find the verses that hold a phrase or words, in any script and letter case");
+  cmd->add_option("QUERY", o.query, "Phrase (or, with --all-words, words) to look for")->required();
+  cmd->add_option("VERSION", o.versions, "Version ids to search, as --versions");
+  cmd->add_option("--versions", o.version_list,
+                  "Version ids separated by commas (default: every built-in version, unless "
+                  "--import is given)");
+  cmd->add_option("--books", o.books,
+                  "Books to search: names, ranges (Matthew-John), ot, nt, apocrypha, separated "
+                  "by commas");
+  auto *exact = cmd->add_flag("--exact", o.exact,
+                              "The library's plain search: ASCII letters in either case, "
+                              "everything else as typed; excerpts");
+  auto *fold = cmd->add_flag("--case", o.fold_case,
+                             "Letter case ignored in every script (the default)");
+  auto *marks = cmd->add_flag("--marks", o.marks,
+                              "Accents, vowel points and other marks ignored too");
+  exact->excludes(fold)->excludes(marks);
+  fold->excludes(marks);
+  cmd->add_flag("--all-words", o.all_words, "Every word of the query, anywhere in the verse");
+  cmd->add_flag("--whole-words", o.whole_words, "Whole words only");
+  cmd->add_option("--limit", o.limit, "Show at most N verses (default 1000, up to 100000)")
+      ->check(CLI::Range(1, 100000));
+  cmd->add_flag("--text", o.whole_text, "With --exact: whole verses instead of excerpts");
   cmd->add_option("--import", o.imports, "Also search this text file (repeatable)")
       ->allow_extra_args(false);
-  cmd->add_flag("--json", o.json, "Print the hits as one JSON object");
+  cmd->add_flag("--json", o.json, "Print the result as one JSON object");
   cmd->callback([&status] { status = search(o); });
 }

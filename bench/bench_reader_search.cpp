@@ -1,0 +1,143 @@
+// The reader's search over all 39 built-in versions, each figure beside its
+// goal or its peer measured in the same run:
+//   first      the first CASE|MARKS search of a thread, shapes learnt and every
+//              version folded (versions loaded before): goal <= 1.5 s
+//   unicode    a CASE|MARKS search after the first, beside the core's
+//              bible_search of an ASCII query over the same versions: <= 2 x
+//   all_words  three words with ALL_WORDS beside the one-word search: <= 3 x
+//   memory     the folded copies beside the text they were folded from: <= 1.2 x
+#include <benchmark/benchmark.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "folded.h"
+#include "orvo_bible.h"
+#include "orvo_bible_reader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const unsigned kFold = ORVO_READER_CASE | ORVO_READER_MARKS;
+
+// Every built-in id, separated by commas.
+std::string all_ids() {
+  std::string ids;
+  const char *json = bible_versions_json();
+  for (const char *p = strstr(json, "\"id\":\""); p; p = strstr(p, "\"id\":\"")) {
+    p += 6;
+    const char *e = strchr(p, '"');
+    ids += (ids.empty() ? "" : ",") + std::string(p, (size_t)(e - p));
+    p = e;
+  }
+  return ids;
+}
+
+// Loads every built-in version on the calling thread.
+bool load_all(benchmark::State &state, const std::string &ids) {
+  size_t p = 0;
+  while (p <= ids.size()) {
+    size_t c = ids.find(',', p);
+    if (c == std::string::npos) c = ids.size();
+    if (bible_load(ids.substr(p, c - p).c_str()) != 0) {
+      state.SkipWithError(bible_last_error());
+      return false;
+    }
+    p = c + 1;
+  }
+  return true;
+}
+
+template <class F>
+double seconds(F f) {
+  auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Median of n timings of f.
+template <class F>
+double median_seconds(int n, F f) {
+  double t[64];
+  for (int i = 0; i < n; i++) t[i] = seconds(f);
+  std::sort(t, t + n);
+  return t[n / 2];
+}
+
+void BM_SearchFirst(benchmark::State &state) {
+  const std::string ids = all_ids();
+  double worst = 0, sum = 0;
+  long n = 0;
+  for (auto _ : state) {
+    double s = 0;
+    bool ok = true;
+    std::thread t([&] {  // a thread of its own: nothing learnt or folded yet
+      if (!load_all(state, ids)) return;
+      s = seconds([&] { ok = orvo_reader_search("λογος", ids.c_str(), nullptr, kFold, 0) >= 0; });
+    });
+    t.join();
+    if (!ok) state.SkipWithError(orvo_reader_last_error());
+    worst = s > worst ? s : worst;
+    sum += s;
+    n++;
+  }
+  state.counters["first_s"] = sum / (double)n;
+  state.counters["worst_s"] = worst;
+  state.counters["x_goal"] = worst / 1.5;
+}
+BENCHMARK(BM_SearchFirst)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SearchAfterFirst(benchmark::State &state) {
+  const std::string ids = all_ids();
+  struct Figures {
+    double unicode = 0, core = 0, one_word = 0, three_words = 0;
+    size_t copy = 0, text = 0, copy_case = 0, text_case = 0;
+    long hits = 0;
+  } f;
+  const int rounds = (int)state.range(0);
+  for (auto _ : state) {
+    std::thread t([&] {
+      if (!load_all(state, ids)) return;
+      const char *list = ids.c_str();
+      // The first searches fold; every figure below is after them.
+      if (orvo_reader_search("warmup", list, nullptr, kFold, 0) < 0 ||
+          orvo_reader_search("warmup", list, nullptr, ORVO_READER_CASE, 0) < 0) {
+        state.SkipWithError(orvo_reader_last_error());
+        return;
+      }
+      f.unicode = median_seconds(rounds, [&] {
+        orvo_reader_search("ΜΕΛΧΙΣΕΔΕΚ", list, nullptr, kFold, 0);
+      });
+      f.core = median_seconds(rounds, [&] { bible_search("Melchisedec"); });
+      f.one_word = median_seconds(rounds, [&] {
+        orvo_reader_search("jerusalem", list, nullptr, kFold, 0);
+      });
+      f.three_words = median_seconds(rounds, [&] {
+        orvo_reader_search("jerusalem david king", list, nullptr,
+                           kFold | ORVO_READER_ALL_WORDS, 0);
+      });
+      orvo_reader_search("ΜΕΛΧΙΣΕΔΕΚ", list, nullptr, kFold, 0);
+      const char *total = strstr(orvo_reader_json(), "\"total\":");
+      f.hits = total ? atol(total + 8) : -1;
+      folded_usage(&f.copy, &f.text);
+    });
+    t.join();
+  }
+  state.counters["unicode_ms"] = f.unicode * 1e3;
+  state.counters["core_ascii_ms"] = f.core * 1e3;
+  state.counters["x_core"] = f.unicode / f.core;
+  state.counters["one_word_ms"] = f.one_word * 1e3;
+  state.counters["three_words_ms"] = f.three_words * 1e3;
+  state.counters["x_one_word"] = f.three_words / f.one_word;
+  // Two flag sets are folded: the figure is per copy.
+  state.counters["x_text_per_copy"] = (double)f.copy / (double)f.text;
+  state.counters["unicode_hits"] = (double)f.hits;
+}
+BENCHMARK(BM_SearchAfterFirst)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
