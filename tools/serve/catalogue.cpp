@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -77,6 +79,8 @@ void build() {
 void serve_build_catalogue() {
   std::thread t(build);
   t.join();
+  // The thread's versions are freed; give their pages back to the system.
+  malloc_trim(0);
 }
 
 const std::string &serve_catalogue() { return g_catalogue; }

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
@@ -328,6 +329,7 @@ std::string check_preload(const std::vector<std::string> &ids) {
       }
   });
   t.join();
+  malloc_trim(0);  // that thread's versions are freed: give the pages back
   return err;
 }
 
