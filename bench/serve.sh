@@ -77,6 +77,7 @@ local paths = {
   "/v1/passage?ref=John+3:16-18&versions=kjv,synodal",
   "/v1/passage?ref=Ps+23&versions=kjv",
   "/v1/books/byz",
+  "/v1/search?q=%CE%BB%CF%8C%CE%B3%CE%BF%CF%82&versions=byz&limit=5",
   "/v1/xref?ref=John+3:16&versions=kjv",
   "/v1/versions",
   "/v1/passage?ref=Nowhere+1:1",

@@ -32,10 +32,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One request, from its request line to its completion.
+// The request under way on one connection. Made when the connection opens
+// and freed when it closes (MHD reports both, always), reset at each request
+// line, so nothing leaks whichever way a request ends.
 struct RequestCtx {
   std::string uri;  // the request target as sent, before any decoding
   Clock::time_point start;
+  bool in_flight = false; // counted in g_in_flight
   bool seen = false;      // the handler has seen the headers
   bool answered = false;  // a response is queued
   size_t body_bytes = 0;
@@ -47,22 +50,42 @@ const ServeConfig *g_cfg = nullptr;
 std::atomic<int> g_connections{0};  // open connections
 std::atomic<int> g_in_flight{0};    // requests between request line and completion
 
+void end_request(RequestCtx *ctx) {
+  if (!ctx->in_flight) return;
+  ctx->in_flight = false;
+  g_in_flight.fetch_sub(1, std::memory_order_relaxed);
+}
+
 // ---- callbacks
 
-void *on_uri(void *, const char *uri, MHD_Connection *) {
-  auto *ctx = new (std::nothrow) RequestCtx;
+void *on_uri(void *, const char *uri, MHD_Connection *conn) {
+  const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  auto *ctx = info ? static_cast<RequestCtx *>(info->socket_context) : nullptr;
   if (!ctx) return nullptr;
+  end_request(ctx);
   ctx->uri = uri ? uri : "";
   ctx->start = Clock::now();
+  ctx->seen = ctx->answered = false;
+  ctx->body_bytes = ctx->bytes = 0;
+  ctx->status = 0;
+  ctx->in_flight = true;
   g_in_flight.fetch_add(1, std::memory_order_relaxed);
   return ctx;
 }
 
-void on_connection(void *, MHD_Connection *, void **, MHD_ConnectionNotificationCode code) {
-  if (code == MHD_CONNECTION_NOTIFY_STARTED)
+void on_connection(void *, MHD_Connection *, void **socket_context, MHD_ConnectionNotificationCode code) {
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    *socket_context = new (std::nothrow) RequestCtx;
     g_connections.fetch_add(1, std::memory_order_relaxed);
-  else
+  } else {
+    auto *ctx = static_cast<RequestCtx *>(*socket_context);
+    if (ctx) {
+      end_request(ctx);
+      delete ctx;
+      *socket_context = nullptr;
+    }
     g_connections.fetch_sub(1, std::memory_order_relaxed);
+  }
 }
 
 // Writes s for a log line: printable ASCII as is, other bytes as \xNN, cut.
@@ -99,8 +122,7 @@ void on_completed(void *, MHD_Connection *conn, void **req_cls, MHD_RequestTermi
     std::fprintf(stderr, "%s \"%s\" %d %zu %.3fms%s\n", addr, loggable(ctx->uri).c_str(), ctx->status, ctx->bytes,
                  ms, toe == MHD_REQUEST_TERMINATED_COMPLETED_OK ? "" : " (not completed)");
   }
-  delete ctx;
-  g_in_flight.fetch_sub(1, std::memory_order_relaxed);
+  end_request(ctx);
 }
 
 void on_mhd_log(void *, const char *fmt, va_list ap) {
@@ -216,7 +238,7 @@ MHD_Result send_reply(MHD_Connection *conn, RequestCtx *ctx, Reply &reply) {
 MHD_Result on_request(void *, MHD_Connection *conn, const char *, const char *method, const char *,
                       const char *, size_t *upload_size, void **req_cls) {
   auto *ctx = static_cast<RequestCtx *>(*req_cls);
-  if (!ctx) return MHD_NO;  // out of memory at the request line: drop the connection
+  if (!ctx) return MHD_NO;  // out of memory at the connection's start: drop it
   if (ctx->answered) {
     *upload_size = 0;
     return MHD_YES;
