@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -656,3 +657,66 @@ TEST(BookNames, AlignedRowsCarryLocalRefs) {
   EXPECT_TRUE(yyjson_is_null(yyjson_arr_get(local, 2)));  // no Revelation in wlc
   yyjson_doc_free(doc);
 }
+
+#ifdef ORVO_BOOKNAMES_DIR
+// Every form of the data, typed as it stands before a chapter and verse by a
+// reader of its language, names its book; every form the data lists as
+// ambiguous is refused with its books (also the two it lists besides as one
+// book's abbreviation, French "Ph" and Spanish "Fil").
+TEST(BookNames, EveryFormOfTheDataIsRead) {
+  std::vector<std::string> ambiguous;  // "lang<TAB>form"
+  for (const char *file : {"ambiguous.tsv", "names.tsv"}) {
+    std::string path = std::string(ORVO_BOOKNAMES_DIR) + "/" + file;
+    FILE *f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    char line[1024];
+    int rows = 0, wrong = 0;
+    ASSERT_NE(fgets(line, sizeof line, f), nullptr);  // header
+    while (fgets(line, sizeof line, f)) {
+      std::vector<std::string> col;
+      std::string l(line);
+      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+      size_t at = 0;
+      for (;;) {
+        size_t tab = l.find('\t', at);
+        col.push_back(l.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos) break;
+        at = tab + 1;
+      }
+      ASSERT_EQ(col.size(), 4u) << l;
+      rows++;
+      bool names = strcmp(file, "names.tsv") == 0;
+      const std::string &form = names ? col[2] : col[1];
+      std::string text = form + " 1:1";
+      BookNameHit hit;
+      int r = match(text, {lang(col[0].c_str())}, &hit);
+      bool ok;
+      if (names) {
+        int book = atoi(col[1].c_str());
+        bool listed = false;
+        for (const std::string &a : ambiguous) listed = listed || a == col[0] + "\t" + form;
+        if (listed)
+          ok = r == 2 && std::find(hit.candidates, hit.candidates + hit.ncandidates, book) !=
+                             hit.candidates + hit.ncandidates;
+        else
+          ok = r == 1 && hit.book == book && hit.len == form.size();
+      } else {
+        ambiguous.push_back(col[0] + "\t" + form);
+        std::vector<int> books;
+        for (size_t p = 0; p < col[2].size();) {
+          books.push_back(atoi(col[2].c_str() + p));
+          size_t sp = col[2].find(' ', p);
+          p = sp == std::string::npos ? col[2].size() : sp + 1;
+        }
+        ok = r == 2 && std::vector<int>(hit.candidates, hit.candidates + hit.ncandidates) == books;
+      }
+      if (!ok && ++wrong <= 20)
+        ADD_FAILURE() << file << ": " << col[0] << " \"" << form << "\" -> " << r << " book " << hit.book
+                      << " len " << hit.len;
+    }
+    fclose(f);
+    EXPECT_GT(rows, 30) << file;
+    EXPECT_EQ(wrong, 0) << file;
+  }
+}
+#endif
