@@ -210,6 +210,7 @@ inline int bound_of(const CpEntry *e) { return e->bound - 1; }
 int fold_one_cp(FoldMemo *m, int32_t cp, CpEntry *e, FoldBuf *out) {
   if (e && e->state != 0 && e->state != kLong) {
     const size_t len = e->state - 1u;
+    if (len == 0) return 0;  // a mark removed
     if (out->cap - out->len < len && fold_buf_reserve(out, len) != 0) return -1;
     memcpy(out->data + out->len, e->bytes, len);
     out->len += len;
@@ -222,7 +223,7 @@ int fold_one_cp(FoldMemo *m, int32_t cp, CpEntry *e, FoldBuf *out) {
   if (e && e->state == 0) {
     const size_t len = out->len - before;
     if (len <= sizeof e->bytes) {
-      memcpy(e->bytes, out->data + before, len);
+      if (len) memcpy(e->bytes, out->data + before, len);
       e->state = (uint8_t)(len + 1);
     } else {
       e->state = kLong;
@@ -269,7 +270,7 @@ void remember(FoldMemo *m, uint32_t hash, const unsigned char *key, size_t klen,
   h->vlen = (uint8_t)vlen;
   unsigned char *p = m->arena + m->arena_len + sizeof(ClusterHead);
   memcpy(p, key, klen);
-  memcpy(p + klen, val, vlen);
+  if (vlen) memcpy(p + klen, val, vlen);
   size_t j = hash & (m->table_size - 1);
   while (m->table[j]) j = (j + 1) & (m->table_size - 1);
   m->table[j] = (uint32_t)(m->arena_len + 1);
@@ -288,6 +289,7 @@ int fold_many(FoldMemo *m, const unsigned char *key, size_t klen, const unsigned
       const ClusterHead *h = reinterpret_cast<const ClusterHead *>(m->arena + m->table[j] - 1);
       const unsigned char *p = reinterpret_cast<const unsigned char *>(h + 1);
       if (h->hash == hash && h->klen == klen && memcmp(p, key, klen) == 0) {
+        if (h->vlen == 0) return 0;
         if (fold_buf_reserve(out, h->vlen) != 0) return -1;
         memcpy(out->data + out->len, p + klen, h->vlen);
         out->len += h->vlen;

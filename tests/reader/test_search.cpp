@@ -1,6 +1,7 @@
 // orvo_reader_search: what readers of each language expect to find, the
 // differential test against the plain reference over six versions and an
-// imported file, book filters, errors, threads and allocation failure.
+// imported file, book filters, errors and allocation failure (threads:
+// test_search_threads.cpp).
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -421,39 +422,7 @@ TEST(ReaderSearchDifferential, ImportedFile) {
   t.join();
 }
 
-// ---- threads and memory --------------------------------------------------------
-
-TEST(ReaderSearchThread, ThreadsSearchAtOnceAndAgree) {
-  struct Job {
-    const char *query, *versions;
-    unsigned flags;
-  } jobs[] = {{"λογος", "byz", CASE | MARKS}, {"בראשית", "wlc", MARKS},
-              {"Бог", "synodal", CASE | WHOLE}, {"世人", "cuv", 0},
-              {"eternel dieu", "lsg", CASE | MARKS | ALL}, {"chúa", "vi_vietnamese", CASE}};
-  std::vector<std::string> alone;
-  for (const Job &j : jobs) {
-    std::string json;
-    std::thread t([&] {
-      ASSERT_EQ(orvo_reader_search(j.query, j.versions, nullptr, j.flags, 50), 0);
-      json = orvo_reader_json();
-    });
-    t.join();
-    alone.push_back(json);
-  }
-  std::vector<std::thread> threads;
-  std::vector<std::string> got(2 * std::size(jobs));
-  for (size_t i = 0; i < got.size(); i++) {
-    threads.emplace_back([&, i] {
-      const Job &j = jobs[i % std::size(jobs)];
-      for (int round = 0; round < 3; round++) {  // the first folds, the others reuse
-        if (orvo_reader_search(j.query, j.versions, nullptr, j.flags, 50) != 0) return;
-        got[i] = orvo_reader_json();
-      }
-    });
-  }
-  for (std::thread &t : threads) t.join();
-  for (size_t i = 0; i < got.size(); i++) EXPECT_EQ(got[i], alone[i % std::size(jobs)]) << i;
-}
+// ---- memory ------------------------------------------------------------------
 
 // Allocations fail one after another on a thread that has folded nothing:
 // the search reports it, and the next search on that thread is right.
