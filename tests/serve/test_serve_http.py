@@ -9,6 +9,7 @@ import os
 import resource
 import selectors
 import socket
+import subprocess
 import sys
 import time
 import unittest
@@ -461,6 +462,49 @@ class Load(unittest.TestCase):
         # Once stopped, no new connection is accepted.
         with self.assertRaises(OSError):
             socket.create_connection(("127.0.0.1", server.port), timeout=5)
+
+
+class CommandLine(unittest.TestCase):
+    def test_refused_configurations_exit_2_with_the_reason(self):
+        cases = [
+            (["--preload", "kjv,nosuch"], "--preload 'nosuch': bible_load: unknown version"),
+            (["--bind", "localhost"], "--bind 'localhost' is not an IPv4 or IPv6 address"),
+            (["--port", str(SERVER.port)], "cannot listen on 127.0.0.1 port %d" % SERVER.port),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                base = [] if "--port" in args else ["--port", "0"]
+                p = subprocess.run([BINARY, "serve", *base, *args],
+                                   capture_output=True, text=True, timeout=60)
+                self.assertEqual(p.returncode, 2, p.stderr)
+                self.assertIn(message, p.stderr)
+                self.assertEqual(p.stdout, "")
+
+    def test_ipv6_loopback(self):
+        try:
+            socket.socket(socket.AF_INET6, socket.SOCK_STREAM).bind(("::1", 0))
+        except OSError:
+            self.skipTest("no IPv6 loopback here")
+        p = subprocess.Popen([BINARY, "serve", "--bind", "::1", "--port", "0", "--threads", "2"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            line = p.stdout.readline()
+            port = int(line.split("]:")[1].split("/")[0])
+            s = socket.create_connection(("::1", port), timeout=30)
+            s.sendall(b"GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+            reply = b""
+            while True:
+                b = s.recv(4096)
+                if not b:
+                    break
+                reply += b
+            s.close()
+            self.assertTrue(reply.startswith(b"HTTP/1.1 200"), reply[:100])
+        finally:
+            p.terminate()
+            out, err = p.communicate(timeout=60)
+        self.assertEqual(p.returncode, 0, err)
+        self.assertIsNone(sanitizer_report(err), err)
 
 
 if __name__ == "__main__":
