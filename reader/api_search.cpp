@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "booknames.h"
 #include "context.h"
 #include "fold.h"
 #include "folded.h"
@@ -59,12 +60,16 @@ bool add_hit(HitSink *s, uint32_t k, size_t match) {
     fold_source_range(&s->spans, match, match + s->word_len, &src_start, &src_end);
   char ref[128];
   snprintf(ref, sizeof ref, "%s %d:%d", name, chapter, verse);
+  char local_ref[256];
+  size_t local_len = booknames_local_ref(booknames_lang_of_version(s->shape->id), book, chapter, verse,
+                                         local_ref, sizeof local_ref);
   yyjson_mut_doc *doc = s->doc;
   yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, s->hits);
   yyjson_mut_val *m = yyjson_mut_arr(doc);
   yyjson_mut_val *text = reader_json_str(doc, s->clean.data, len);
   return o && m && text && yyjson_mut_obj_add_strcpy(doc, o, "version", s->shape->label) &&
          yyjson_mut_obj_add_strcpy(doc, o, "ref", ref) &&
+         yyjson_mut_obj_add_strncpy(doc, o, "local_ref", local_ref, local_len) &&
          yyjson_mut_obj_add_str(doc, o, "book", name) &&
          yyjson_mut_obj_add_int(doc, o, "book_number", book) &&
          yyjson_mut_obj_add_int(doc, o, "chapter", chapter) &&

@@ -720,3 +720,36 @@ TEST(BookNames, EveryFormOfTheDataIsRead) {
   }
 }
 #endif
+
+// Search hits name their verse as the version's readers do.
+TEST(BookNames, SearchHitsCarryLocalRefs) {
+  const struct {
+    const char *versions, *query, *ref, *local_ref;
+  } cases[] = {
+      {"lsg", "Dieu a tant aimé le monde", "John 3:16", "Jean 3:16"},
+      {"synodal", "так возлюбил Бог мир", "John 3:16", "От Иоанна 3:16"},
+      {"cuv", "神愛世人", "John 3:16", "約翰福音 3:16"},
+      {"kr", "하나님이 세상을 이처럼 사랑하사", "John 3:16", "요한복음 3:16"},
+      {"el_greek", "τοσον ηγαπησεν ο Θεος τον κοσμον", "John 3:16", "Κατα Ιωαννην 3:16"},
+      {"wlc", "בְּרֵאשִׁ֖ית בָּרָ֣א", "Genesis 1:1", "בראשית 1:1"},
+      {"kjv", "so loved the world", "John 3:16", "John 3:16"},
+  };
+  for (auto &c : cases) {
+    ASSERT_EQ(orvo_reader_search(c.query, c.versions, nullptr, 0, 5), 0) << c.query << ": " << orvo_reader_last_error();
+    yyjson_doc *doc = parse_json(orvo_reader_json());
+    ASSERT_NE(doc, nullptr);
+    yyjson_val *hit = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "hits"));
+    ASSERT_NE(hit, nullptr) << c.query;
+    EXPECT_STREQ(yyjson_get_str(yyjson_obj_get(hit, "ref")), c.ref) << c.query;
+    EXPECT_STREQ(yyjson_get_str(yyjson_obj_get(hit, "local_ref")), c.local_ref) << c.query;
+    yyjson_doc_free(doc);
+  }
+  // Several versions: each hit in its own version's language.
+  ASSERT_EQ(orvo_reader_search("Jésus pleura", "kjv,lsg", nullptr, 0, 5), 0) << orvo_reader_last_error();
+  yyjson_doc *doc = parse_json(orvo_reader_json());
+  yyjson_val *hit = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "hits"));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_STREQ(yyjson_get_str(yyjson_obj_get(hit, "version")), "lsg");
+  EXPECT_STREQ(yyjson_get_str(yyjson_obj_get(hit, "local_ref")), "Jean 11:35");
+  yyjson_doc_free(doc);
+}

@@ -52,6 +52,7 @@ struct SearchOptions {
   int limit = 0;
   bool whole_text = false;
   bool json = false;
+  bool english_names = false;
 };
 
 // ---- --exact: the core's search -------------------------------------------
@@ -155,12 +156,16 @@ bool use_color() {
   return isatty(STDOUT_FILENO) && !(no && no[0]);
 }
 
-void print_hits(const Joined &j) {
+// Each hit is named as its version's readers name the verse ("Jean 3:16"),
+// or in English with english_names.
+void print_hits(const Joined &j, bool english_names) {
   const bool color = use_color();
   size_t i, n;
   yyjson_mut_val *h;
   yyjson_mut_arr_foreach(j.hits, i, n, h) {
     const char *ref = yyjson_mut_get_str(yyjson_mut_obj_get(h, "ref"));
+    const char *local = yyjson_mut_get_str(yyjson_mut_obj_get(h, "local_ref"));
+    if (local && !english_names) ref = local;
     const char *version = yyjson_mut_get_str(yyjson_mut_obj_get(h, "version"));
     yyjson_mut_val *t = yyjson_mut_obj_get(h, "text");
     const char *text = yyjson_mut_get_str(t);
@@ -217,7 +222,7 @@ int reader_search(const SearchOptions &o, const std::vector<std::string> &versio
     if (out) std::printf("%s\n", out);
     std::free(out);
   } else {
-    print_hits(j);
+    print_hits(j, o.english_names);
   }
   return j.total > 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
 }
@@ -277,5 +282,7 @@ void add_search_command(CLI::App &app, int &status) {
   cmd->add_option("--import", o.imports, "Also search this text file (repeatable)")
       ->allow_extra_args(false);
   cmd->add_flag("--json", o.json, "Print the result as one JSON object");
+  cmd->add_flag("--english-names", o.english_names,
+                "Name each hit's verse in English, not in its version's language");
   cmd->callback([&status] { status = search(o); });
 }
