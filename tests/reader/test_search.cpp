@@ -233,6 +233,32 @@ TEST(ReaderSearch, LimitAndTotal) {
   EXPECT_EQ(two.hits.back().version, "kjv");
 }
 
+// NULL versions: every version the thread opened through the reader, in the
+// order first opened; the current one when it opened none; an error when
+// nothing is loaded at all.
+TEST(ReaderSearch, NullVersionsMeansWhatTheThreadOpened) {
+  std::thread t([] {
+    EXPECT_EQ(orvo_reader_search("God", nullptr, nullptr, CASE, 5), -1);
+    EXPECT_STREQ(orvo_reader_last_error(), "orvo_reader_search: no version loaded");
+    ASSERT_EQ(bible_load("kjv"), 0);  // through the core only: current, not opened
+    Found current = run("beginning", nullptr, "Gen", CASE, 1);
+    ASSERT_EQ(current.rc, 0) << current.error;
+    EXPECT_EQ(current.hits[0].version, "current");
+    ASSERT_EQ(orvo_reader_books("lsg"), 0);
+    ASSERT_EQ(orvo_reader_books("byz"), 0);
+    Found opened = run("ιησου", nullptr, "John 1", CASE | MARKS, 100000);
+    ASSERT_EQ(opened.rc, -1);  // "John 1" is no book
+    opened = run("jesus", nullptr, "John", CASE | MARKS, 100000);
+    ASSERT_EQ(opened.rc, 0) << opened.error;
+    EXPECT_EQ(opened.hits.front().version, "lsg");
+    EXPECT_EQ(opened.hits.back().version, "lsg");  // byz spells it ιησους
+    Found greek = run("ιησουσ", nullptr, "John", CASE | MARKS, 100000);
+    ASSERT_EQ(greek.rc, 0) << greek.error;
+    EXPECT_EQ(greek.hits.front().version, "byz");
+  });
+  t.join();
+}
+
 // ---- the differential test --------------------------------------------------
 
 // Every verse position of the current version, read through the core's calls.
