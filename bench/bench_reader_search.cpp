@@ -33,7 +33,8 @@ std::string all_ids() {
   for (const char *p = strstr(json, "\"id\":\""); p; p = strstr(p, "\"id\":\"")) {
     p += 6;
     const char *e = strchr(p, '"');
-    ids += (ids.empty() ? "" : ",") + std::string(p, (size_t)(e - p));
+    if (!ids.empty()) ids.push_back(',');
+    ids.append(p, (size_t)(e - p));
     p = e;
   }
   return ids;

@@ -198,7 +198,8 @@ TEST(Container, TablesRearrangedInPlace) {
       t.chapters.emplace_back(verse, n);
       for (uint32_t v = 0; v < n; v++, verse++) {
         t.offsets.push_back((uint32_t)t.text.size());
-        t.text += "v" + std::to_string(verse);
+        t.text.push_back('v');
+        t.text += std::to_string(verse);
         t.text.push_back('\0');
       }
     }
@@ -227,7 +228,9 @@ TEST(Container, TablesRearrangedInPlace) {
       }
       for (uint32_t i = 0; i < verse; i++) {
         EXPECT_EQ(v.verse_offsets[i], t.offsets[i]);
-        EXPECT_STREQ(v.text + v.verse_offsets[i], ("v" + std::to_string(i)).c_str());
+        std::string want(1, 'v');
+        want += std::to_string(i);
+        EXPECT_STREQ(v.text + v.verse_offsets[i], want.c_str());
       }
       EXPECT_EQ(v.verse_offsets[verse], t.text.size());
       EXPECT_EQ(v.text[t.text.size()], '\0');
