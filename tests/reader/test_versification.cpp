@@ -125,6 +125,10 @@ TEST(Versification, PlacesAgreeWithOurTexts) {
       // rows of the mapping corrected against synodal
       {"synodal", {23, 3, 20}, {23, 3, 21}, 1, "перстни и кольца в носу", "The rings, and nose jewels"},
       {"synodal", {27, 6, 1}, {27, 6, 1}, 1, "Угодно было Дарию", "It pleased Darius"},
+      // places of the Vulgate the mapping lacks
+      {"vulgate", {32, 2, 1}, {32, 1, 17}, 1, "Et præparavit Dominus piscem", "Now the LORD had prepared a great fish"},
+      {"vulgate", {32, 2, 2}, {32, 2, 1}, 1, "Et oravit Jonas ad Dominum", "Then Jonah prayed unto the LORD"},
+      {"vulgate", {43, 11, 56}, {43, 11, 56}, 2, "Quærebant ergo Jesum", "Then sought they for Jesus"},
       // chapters of English-numbered versions that follow the Hebrew/Greek break
       {"cuv", {66, 12, 18}, {66, 13, 1}, 1, "那時龍就站在海邊的沙上", "And I stood upon the sand of the sea"},
       {"kr", {64, 1, 15}, {64, 1, 14}, 1, "평강이 네게 있을지어다", "But I trust I shall shortly see thee"},
@@ -378,5 +382,47 @@ TEST(Versification, WholeBooksLoseNoVerse) {
           if (got != 0 && got != want && doubled++ < 5)
             ADD_FAILURE() << str(own) << " is shown " << got << " times, its place has " << want << " verses";
         }
+  }
+}
+
+// The versions numbered otherwise than English cover every kjv verse of the
+// books they hold: an English verse none of their verses is mapped to is a
+// row the mapping lacks, except where the text itself leaves it out.
+TEST(Versification, MappedVersionsCoverEveryEnglishVerse) {
+  const Texts &kjv = texts_of("kjv");
+  struct {
+    const char *id;
+    std::vector<std::string> absent; // English verses the version's text lacks
+  } cases[] = {
+      {"wlc", {}},
+      {"bhs", {}},
+      {"schlachter", {}},
+      {"martin", {}},
+      {"synodal", {"Song of Solomon 1:1"}},
+      {"vulgate", {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.id);
+    const Texts &t = texts_of(c.id);
+    VersShape shape = shape_of(t);
+    std::vector<std::string> missing;
+    for (int b = 1; b <= 66; b++) {
+      if (t.books[b].size() <= 1) continue; // a book the version does not hold
+      VersSpan span = {b, 1, 1, 151, 999};
+      VersAligned a;
+      ASSERT_EQ(vers_align(&shape, 1, &span, &a), 0);
+      std::vector<std::vector<bool>> covered(kjv.books[b].size());
+      for (size_t ch = 1; ch < covered.size(); ch++) covered[ch].assign(kjv.books[b][ch].size(), false);
+      for (int r = 0; r < a.row_count; r++) {
+        VersRef e = a.rows[r];
+        if (e.chapter < (int)covered.size() && e.verse >= 1 && e.verse < (int)covered[e.chapter].size())
+          covered[e.chapter][e.verse] = true;
+      }
+      vers_aligned_free(&a);
+      for (size_t ch = 1; ch < covered.size(); ch++)
+        for (size_t v = 1; v < covered[ch].size(); v++)
+          if (!covered[ch][v] && kjv.at(b, (int)ch, (int)v)) missing.push_back(str(VersRef{b, (int)ch, (int)v}));
+    }
+    EXPECT_EQ(missing, c.absent);
   }
 }
