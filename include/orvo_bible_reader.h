@@ -200,9 +200,9 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  * Searches verse texts in any script:
  *
  *   {"query":"λογος","versions":["byz"],"books":null,"flags":["case","marks"],
- *    "total":330,"hits":[{"version":"byz","ref":"John 1:1","book":"John",
- *    "book_number":43,"chapter":1,"verse":1,"text":"Ἐν ἀρχῇ ἦν ὁ λόγος, ...",
- *    "match":[28,38]}, ...]}
+ *    "total":330,"hits":[{"version":"byz","ref":"John 1:1","kjv_ref":"John 1:1",
+ *    "book":"John","book_number":43,"chapter":1,"verse":1,
+ *    "text":"Ἐν ἀρχῇ ἦν ὁ λόγος, ...","match":[28,38]}, ...]}
  *
  * Query and texts are compared in NFC after folding: with ORVO_READER_CASE,
  * Unicode full case folding ("ΛΟΓΟΣ" meets "λόγος", "STRASSE" meets
@@ -226,6 +226,11 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  *
  * "total" counts every matching verse; "hits" holds the first `limit` in
  * version order, then book, chapter and verse order, each verse once.
+ * "kjv_ref" is the verse in English (King James) numbering, as
+ * orvo_reader_aligned reads it, so that hits of one verse in several versions
+ * can be grouped: synodal's "Psalms 22:1" is "Psalms 23:1", a Hebrew psalm
+ * title "Psalms 3:0", a verse holding two English verses "Acts 19:40–41";
+ * null for a verse with no English counterpart.
  * "match" is the byte range [start, end) of the first match in "text" (for
  * ORVO_READER_ALL_WORDS: of the query's first word), widened to whole
  * characters (grapheme clusters), so it never splits one.

@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "aligned.h"
 #include "booknames.h"
 #include "context.h"
 #include "fold.h"
@@ -63,12 +64,18 @@ bool add_hit(HitSink *s, uint32_t k, size_t match) {
   char local_ref[256];
   size_t local_len = booknames_local_ref(booknames_lang_of_version(s->shape->id), book, chapter, verse,
                                          local_ref, sizeof local_ref);
+  // The same verse in English numbering, so hits of one verse in several
+  // versions can be grouped; null where the verse has no English counterpart.
+  char kjv[128];
+  size_t kjv_len = reader_english_ref(s->shape->id, book, chapter, verse, kjv, sizeof kjv);
   yyjson_mut_doc *doc = s->doc;
   yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, s->hits);
   yyjson_mut_val *m = yyjson_mut_arr(doc);
   yyjson_mut_val *text = reader_json_str(doc, s->clean.data, len);
-  return o && m && text && yyjson_mut_obj_add_strcpy(doc, o, "version", s->shape->label) &&
+  yyjson_mut_val *kjv_ref = kjv_len ? yyjson_mut_strncpy(doc, kjv, kjv_len) : yyjson_mut_null(doc);
+  return o && m && text && kjv_ref && yyjson_mut_obj_add_strcpy(doc, o, "version", s->shape->label) &&
          yyjson_mut_obj_add_strcpy(doc, o, "ref", ref) &&
+         yyjson_mut_obj_add_val(doc, o, "kjv_ref", kjv_ref) &&
          yyjson_mut_obj_add_strncpy(doc, o, "local_ref", local_ref, local_len) &&
          yyjson_mut_obj_add_str(doc, o, "book", name) &&
          yyjson_mut_obj_add_int(doc, o, "book_number", book) &&

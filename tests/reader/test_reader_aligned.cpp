@@ -319,3 +319,39 @@ TEST(ReaderAligned, Threads) {
   for (auto &t : threads) t.join();
   for (int i = 0; i < n; i++) EXPECT_NE(json[i].find(jobs[i].own), std::string::npos) << json[i];
 }
+
+// Search hits carry the English reference of their verse, so the same verse
+// found in several versions groups under one key.
+TEST(ReaderAligned, SearchHitsCarryTheEnglishReference) {
+  struct {
+    const char *query, *versions, *books;
+    unsigned flags;
+    const char *ref, *kjv_ref; // kjv_ref NULL: the JSON null
+  } cases[] = {
+      {"The LORD is my shepherd", "kjv", "Psalms", 0, "Psalms 23:1", "Psalms 23:1"},
+      {"Господь - Пастырь мой", "synodal", "Psalms", 0, "Psalms 22:1", "Psalms 23:1"},
+      {"Ut quid, Domine, recessisti longe", "vulgate", "Psalms", 0, "Psalms 9:22", "Psalms 10:1"},
+      {"בברחו מפני", "wlc", "Psalms", ORVO_READER_MARKS, "Psalms 3:1", "Psalms 3:0"},
+      {"κινδυνευομεν εγκαλεισθαι", "ubsgreek", "Acts", ORVO_READER_MARKS, "Acts 19:40", "Acts 19:40\u201341"},
+      {"Chasses-tu pour le lion", "martin", "Job", 0, "Job 39:1", "Job 38:39"},
+      {"那時龍就站在海邊的沙上", "cuv", "Revelation", 0, "Revelation 12:18", "Revelation 13:1"},
+      {"служить Астарте и Астарофу", "synodal", "Joshua", 0, "Joshua 24:36", nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.query);
+    ASSERT_EQ(orvo_reader_search(c.query, c.versions, c.books, c.flags, 10), 0) << orvo_reader_last_error();
+    yyjson_doc *doc = parse_json(orvo_reader_json());
+    ASSERT_NE(doc, nullptr);
+    yyjson_val *hits = yyjson_obj_get(yyjson_doc_get_root(doc), "hits");
+    ASSERT_GE(yyjson_arr_size(hits), 1u) << orvo_reader_json();
+    yyjson_val *hit = yyjson_arr_get_first(hits); // the first in book order
+    EXPECT_STREQ(yyjson_get_str(yyjson_obj_get(hit, "ref")), c.ref);
+    yyjson_val *kjv = yyjson_obj_get(hit, "kjv_ref");
+    ASSERT_NE(kjv, nullptr);
+    if (c.kjv_ref)
+      EXPECT_STREQ(yyjson_get_str(kjv), c.kjv_ref);
+    else
+      EXPECT_TRUE(yyjson_is_null(kjv));
+    yyjson_doc_free(doc);
+  }
+}
