@@ -38,7 +38,7 @@ check ranges 0 $'Matthew 1:1 (kjv)' -- search "jesus" --versions kjv --books "ot
 check import-only 0 $'Genesis 1:2 (user): And the Word was with God\n2 hits' -- search --import "$tmp/mine.txt" "the word"
 check import-beside 0 "John 1:1 (kjv)" -- search --import "$tmp/mine.txt" "the word was with god" kjv
 check import-missing 2 "bible_import_file: cannot open file" -- search --import "$tmp/none.txt" "word"
-check json 0 '{"query":"Jesus wept","versions":["kjv"],"books":null,"flags":["case"],"total":1,"hits":[{"version":"kjv","ref":"John 11:35","local_ref":"John 11:35","book":"John","book_number":43,"chapter":11,"verse":35,"text":"Jesus wept.","match":[0,10]}]}' -- search --json "Jesus wept" kjv
+check json 0 '{"query":"Jesus wept","versions":["kjv"],"books":null,"flags":["case"],"total":1,"hits":[{"version":"kjv","ref":"John 11:35","kjv_ref":"John 11:35","local_ref":"John 11:35","book":"John","book_number":43,"chapter":11,"verse":35,"text":"Jesus wept.","match":[0,10]}]}' -- search --json "Jesus wept" kjv
 check json-greek 0 '"text":"εν αρχη ην ο λογος και ο λογος ην προς τον θεον και θεος ην ο λογος","match":[22,32]}' -- search --json ΛΟΓΟΣ --versions byz --books John --limit 1
 # --exact keeps the library's plain search and its excerpts.
 check exact 0 $'John 11:35 (kjv): Jesus wept.\n1 hit' -- search --exact "Jesus wept" kjv
