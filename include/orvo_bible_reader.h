@@ -201,7 +201,7 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  *
  *   {"query":"λογος","versions":["byz"],"books":null,"flags":["case","marks"],
  *    "total":330,"hits":[{"version":"byz","ref":"John 1:1","kjv_ref":"John 1:1",
- *    "book":"John","book_number":43,"chapter":1,"verse":1,
+ *    "local_ref":"Ιωάννης 1:1","book":"John","book_number":43,"chapter":1,"verse":1,
  *    "text":"Ἐν ἀρχῇ ἦν ὁ λόγος, ...","match":[28,38]}, ...]}
  *
  * Query and texts are compared in NFC after folding: with ORVO_READER_CASE,
