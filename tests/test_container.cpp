@@ -248,8 +248,11 @@ TEST(Container, TablesRearrangedInPlace) {
 // record's block cannot be had and when the inflater's growing buffer
 // cannot (the path for a container of unknown payload size). Run in a child
 // so the limit ends with it. Sanitizers reserve address space of their own,
-// so this runs in plain builds.
+// so this runs in plain builds; valgrind keeps the client's address space in
+// its own hands likewise, so it is skipped there too.
 TEST(Container, RealMemoryLimitIsOutOfMemory) {
+  const char *preload = getenv("LD_PRELOAD");
+  if (preload && strstr(preload, "vgpreload")) GTEST_SKIP() << "under valgrind";
   const VersionInfo &kjv = row_of("kjv");
   auto in_child = [&](int which) {
     pid_t pid = fork();
