@@ -11,6 +11,15 @@
  * another; each thread loads what it reads. Any number of threads may call
  * any function at the same time; the library takes no locks.
  *
+ * Memory. A thread's buffers, hit table and versions are allocated on the
+ * thread's first call that needs them and released when the thread ends;
+ * a thread that never calls the library costs it a few hundred bytes of
+ * thread-local storage. When that first allocation fails, nothing is kept:
+ * bible_load and bible_import_file fail with their "out of memory" message,
+ * bible_crossrefs with "bible_crossrefs: out of memory", bible_versions_json
+ * and the buffer functions (orvo_text_last, bible_chapter_text,
+ * orvo_crossrefs_json) return a constant "", and a later call tries again.
+ *
  * Results. An int status is 0 for success and -1 for failure;
  * bible_lookup(), bible_search() and bible_crossrefs() also return 1 for a
  * request that is understood but finds nothing. A string result is never
@@ -161,7 +170,9 @@ ORVO_BIBLE_API const char *bible_search_field(int index, const char *field);
  * Returns 0 found (a JSON array of reference strings is in the JSON buffer,
  * read it with orvo_crossrefs_json()); 1 no list for that verse (no message);
  * -1 failure: "bible_crossrefs: NULL", "bible_crossrefs: unknown book",
- * "bible_crossrefs: expected 'Book ch:v'". Only a 0 writes the JSON buffer.
+ * "bible_crossrefs: expected 'Book ch:v'", "bible_crossrefs: out of memory"
+ * (the thread's first use of its buffers could not get them). Only a 0
+ * writes the JSON buffer.
  */
 ORVO_BIBLE_API int bible_crossrefs(const char *ref);
 

@@ -85,6 +85,8 @@ static const yyjson_alc seam_alc = {seam_malloc, seam_realloc, seam_free, nullpt
 #endif
 
 extern "C" const char *bible_versions_json(void) {
+  ThreadState *st = orvo_state_get();
+  if (!st) return ORVO_EMPTY;
   yyjson_mut_doc *doc = yyjson_mut_doc_new(ORVO_JSON_ALC);
   if (!doc) return ORVO_EMPTY;
 
@@ -105,15 +107,15 @@ extern "C" const char *bible_versions_json(void) {
   yyjson_write_err err;
   char *json = yyjson_mut_write_opts(doc, 0, ORVO_JSON_ALC, &len, &err);
   if (json) {
-    snprintf(ORVO_JSON_BUF, ORVO_JSON_BUF_SIZE, "%s", json);
+    snprintf(st->json, ORVO_JSON_BUF_SIZE, "%s", json);
 #ifdef ORVO_BIBLE_ALLOC_SEAM
     seam_free(nullptr, json);
 #else
     free(json);
 #endif
   } else {
-    ORVO_JSON_BUF[0] = '\0';
+    st->json[0] = '\0';
   }
   yyjson_mut_doc_free(doc);
-  return ORVO_JSON_BUF;
+  return st->json;
 }

@@ -2,6 +2,10 @@
  * The per-thread context: every piece of mutable state the library has, one
  * copy per thread, and the error buffer. This is the lowest layer; records,
  * retrieval, search and import all keep their state here.
+ *
+ * Thread-local storage holds only a pointer and the 512-byte error buffer;
+ * the rest lives in a ThreadState made on the thread's first call that needs
+ * one.
  */
 #ifndef ORVO_CONTEXT_H
 #define ORVO_CONTEXT_H
@@ -42,18 +46,35 @@ typedef struct ImportLines {
   int line_count;
 } ImportLines;
 
-/* The thread-local variables. Plain __thread POD: static initial values, no
- * constructors, usable from a library opened with dlopen. */
-extern __thread int ORVO_LAST_VERSION; /* starts at -1 */
-extern __thread int ORVO_LOADED_COUNT;
-extern __thread LoadedVersion ORVO_LOADED[ORVO_MAX_LOADED];
-extern __thread char ORVO_TEXT_BUF[ORVO_TEXT_BUF_SIZE];
-extern __thread char ORVO_CHAPTER_BUF[ORVO_CHAPTER_BUF_SIZE];
-extern __thread char ORVO_JSON_BUF[ORVO_JSON_BUF_SIZE];
-extern __thread SearchHit ORVO_HITS[ORVO_MAX_HITS];
-extern __thread int ORVO_HIT_COUNT;
-extern __thread char *ORVO_IMP_BUF;
-extern __thread ImportLines ORVO_IMP;
+/* Everything a thread holds beyond its error text. Created on the thread's
+ * first call that needs it, zero-filled (no version current), as one
+ * anonymous mapping, so that pages are only paid for once written; released
+ * when the thread ends. Threads that never call the library pay only the
+ * few bytes of thread-local storage that point here. */
+typedef struct ThreadState {
+  int last_version; /* index of the current version, -1 for none */
+  int loaded_count;
+  int hit_count;
+  LoadedVersion loaded[ORVO_MAX_LOADED];
+  char *imp_buf; /* the last import's file text */
+  ImportLines imp;
+  unsigned char qbuf[ORVO_QBUF_SIZE]; /* the last search's folded query */
+  char text[ORVO_TEXT_BUF_SIZE];
+  char json[ORVO_JSON_BUF_SIZE];
+  char chapter[ORVO_CHAPTER_BUF_SIZE];
+  SearchHit hits[ORVO_MAX_HITS];
+} ThreadState;
+
+/* The calling thread's state, or null when it has none yet. */
+ThreadState *orvo_state(void);
+
+/* The calling thread's state, created on first use; null when that
+ * allocation fails (the thread then stays without state). A state made
+ * while the thread is ending (from a host's thread-exit destructor) is
+ * released as well. */
+ThreadState *orvo_state_get(void);
+
+/* The thread's error buffer (thread-local storage, always present). */
 extern __thread char ORVO_ERR_BUF[ORVO_ERR_BUF_SIZE];
 
 /* The library's constant empty string. */
@@ -62,13 +83,26 @@ extern const char ORVO_EMPTY[1];
 /* Stores msg in the thread's error buffer, cut to 511 bytes, NUL-terminated. */
 void orvo_set_error(const char *msg);
 
-/* Makes sure the calling thread releases its records, hits and import
- * scratch when it ends. Called by every operation that makes the thread own
- * heap memory; cheap after the first call on a thread. */
-void orvo_thread_hold(void);
-
 /* The current version, or null when the thread has none. */
 const LoadedVersion *orvo_current_version(void);
+
+#ifdef ORVO_BIBLE_TEST_ACCESS
+/* Tests, benchmarks and fuzzers reach the state through these names; the
+ * state is created when absent (abort when it cannot be). */
+ThreadState *orvo_test_state(void);
+/* States of all threads made and not yet released. */
+long orvo_test_live_states(void);
+#define ORVO_LAST_VERSION (orvo_test_state()->last_version)
+#define ORVO_LOADED_COUNT (orvo_test_state()->loaded_count)
+#define ORVO_LOADED (orvo_test_state()->loaded)
+#define ORVO_TEXT_BUF (orvo_test_state()->text)
+#define ORVO_CHAPTER_BUF (orvo_test_state()->chapter)
+#define ORVO_JSON_BUF (orvo_test_state()->json)
+#define ORVO_HITS (orvo_test_state()->hits)
+#define ORVO_HIT_COUNT (orvo_test_state()->hit_count)
+#define ORVO_IMP_BUF (orvo_test_state()->imp_buf)
+#define ORVO_IMP (orvo_test_state()->imp)
+#endif
 
 #ifdef __cplusplus
 }

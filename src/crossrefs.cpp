@@ -103,11 +103,19 @@ extern "C" int bible_crossrefs(const char *ref) {
     if (strcmp(key, ORVO_BIBLE_XREFS[i].key) != 0) continue;
     const char *list = ORVO_BIBLE_XREFS[i].list;
     size_t len = strnlen(list, ORVO_JSON_BUF_SIZE - 1);
-    memcpy(ORVO_JSON_BUF, list, len);
-    ORVO_JSON_BUF[len] = '\0';
+    ThreadState *st = orvo_state_get();
+    if (!st) {
+      orvo_set_error(ORVO_MSG_XREF_OOM);
+      return -1;
+    }
+    memcpy(st->json, list, len);
+    st->json[len] = '\0';
     return 0;
   }
   return 1;
 }
 
-extern "C" const char *orvo_crossrefs_json(void) { return ORVO_JSON_BUF; }
+extern "C" const char *orvo_crossrefs_json(void) {
+  ThreadState *st = orvo_state_get();
+  return st ? st->json : ORVO_EMPTY;
+}

@@ -6,9 +6,23 @@
 #include <string.h>
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVO_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVO_LSAN 1
+#endif
+#endif
+#ifdef ORVO_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #ifdef ORVO_BIBLE_ALLOC_SEAM
 static __thread long alloc_fail_after = -1;
 static __thread long alloc_attempts;
+static __thread int alloc_paused;
+
+extern "C" void orvo_alloc_pause(int paused) { alloc_paused = paused; }
 
 extern "C" void orvo_alloc_fail_after(long after) {
   alloc_fail_after = after;
@@ -18,6 +32,7 @@ extern "C" void orvo_alloc_fail_after(long after) {
 extern "C" long orvo_alloc_count(void) { return alloc_attempts; }
 
 static bool alloc_should_fail(void) {
+  if (alloc_paused) return false;
   long n = alloc_attempts++;
   return alloc_fail_after >= 0 && n >= alloc_fail_after;
 }
@@ -70,4 +85,22 @@ extern "C" char *orvo_strndup(const char *s, size_t n) {
   memcpy(p, s, n);
   p[n] = '\0';
   return p;
+}
+
+extern "C" void *orvo_map_zeroed(size_t n) {
+  if (alloc_should_fail()) return nullptr;
+  void *p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+#ifdef ORVO_LSAN
+  __lsan_register_root_region(p, n);  // heap pointers are kept in it
+#endif
+  return p;
+}
+
+extern "C" void orvo_unmap(void *p, size_t n) {
+  if (!p) return;
+#ifdef ORVO_LSAN
+  __lsan_unregister_root_region(p, n);
+#endif
+  munmap(p, n);
 }

@@ -30,12 +30,20 @@ void *orvo_shrink(void *p, size_t n);
 /* A heap copy of the n bytes at s with a NUL after them, or null. */
 char *orvo_strndup(const char *s, size_t n);
 
+/* n bytes of zero-filled anonymous memory, its pages only backed once
+ * written, or null; counted by the test seam like every allocation. The
+ * leak checker scans it for pointers. Release with orvo_unmap(p, n). */
+void *orvo_map_zeroed(size_t n);
+void orvo_unmap(void *p, size_t n);
+
 #ifdef ORVO_BIBLE_ALLOC_SEAM
 /* Test seam: the next `after` allocations succeed, then every one fails
  * until reset. after < 0 disables failures. Counts per thread. */
 void orvo_alloc_fail_after(long after);
 /* Allocations attempted on this thread since the last reset. */
 long orvo_alloc_count(void);
+/* While paused (nonzero), allocations on this thread neither count nor fail. */
+void orvo_alloc_pause(int paused);
 #endif
 
 #ifdef __cplusplus

@@ -7,8 +7,8 @@
 // after their verse number. Any other line is stored whole, so nothing the
 // user wrote is lost.
 //
-// Memory: the file text and the line table (the import scratch, ORVO_IMP_BUF
-// and ORVO_IMP) belong to the last import of the thread until the next one.
+// Memory: the file text and the line table (the import scratch, imp_buf and
+// imp of the thread's state) belong to the last import of the thread until the next one.
 // The record holds its own copy of every stored line, so it depends on no
 // scratch. A failed import never changes the table or the current version.
 #include "import.h"
@@ -118,7 +118,8 @@ extern "C" int bible_import_file(const char *path) {
     return -1;
   }
 
-  char *buf = static_cast<char *>(orvo_malloc((size_t)size + 1));
+  ThreadState *st = orvo_state_get();
+  char *buf = st ? static_cast<char *>(orvo_malloc((size_t)size + 1)) : nullptr;
   if (!buf) {
     fclose(file);
     orvo_set_error(ORVO_MSG_IMPORT_OOM);
@@ -130,9 +131,9 @@ extern "C" int bible_import_file(const char *path) {
 
   // The new file replaces the previous import's scratch.
   orvo_release_import();
-  ORVO_IMP_BUF = buf;
-  ORVO_IMP.line_count = 0;
-  orvo_thread_hold();
+  ImportLines &imp = st->imp;
+  st->imp_buf = buf;
+  imp.line_count = 0;
 
   // The text ends at its first NUL. Count its lines: the line feeds, and one
   // more when the text does not end in a line feed. Counting from the text
@@ -144,9 +145,9 @@ extern "C" int bible_import_file(const char *path) {
   if (text_len > 0 && buf[text_len - 1] != '\n') counted++;
 
   const size_t room = 2 * counted;
-  ORVO_IMP.lines = static_cast<char **>(orvo_malloc(room * sizeof(char *)));
-  ORVO_IMP.line_lengths = static_cast<uint32_t *>(orvo_malloc((room + 1) * sizeof(uint32_t)));
-  if (!ORVO_IMP.lines || !ORVO_IMP.line_lengths) return fail_out_of_memory(nullptr);
+  imp.lines = static_cast<char **>(orvo_malloc(room * sizeof(char *)));
+  imp.line_lengths = static_cast<uint32_t *>(orvo_malloc((room + 1) * sizeof(uint32_t)));
+  if (!imp.lines || !imp.line_lengths) return fail_out_of_memory(nullptr);
 
   // Store one verse per line. line_count always equals the number of owned
   // copies in lines, so the scratch is consistent whenever the call returns.
@@ -185,18 +186,18 @@ extern "C" int bible_import_file(const char *path) {
       }
     }
 
-    if ((size_t)ORVO_IMP.line_count >= room) continue;  // beyond the room
+    if ((size_t)imp.line_count >= room) continue;  // beyond the room
     size_t len = (size_t)(stop - text);
     char *copy = orvo_strndup(text, len);
     if (!copy) return fail_out_of_memory(nullptr);
-    ORVO_IMP.lines[ORVO_IMP.line_count] = copy;
-    ORVO_IMP.line_lengths[ORVO_IMP.line_count] = (uint32_t)len;
-    ORVO_IMP.line_count++;
+    imp.lines[imp.line_count] = copy;
+    imp.line_lengths[imp.line_count] = (uint32_t)len;
+    imp.line_count++;
     block_len += len + 1;
   }
 
-  const int count = ORVO_IMP.line_count;
-  ORVO_IMP.line_lengths[count] = 0;
+  const int count = imp.line_count;
+  imp.line_lengths[count] = 0;
   if (count == 0) {
     orvo_set_error(ORVO_MSG_IMPORT_EMPTY);
     return -1;
@@ -225,16 +226,16 @@ extern "C" int bible_import_file(const char *path) {
   L.chapter_verse_count[0] = (uint32_t)count;
   uint32_t offset = 0;
   for (int i = 0; i < count; i++) {
-    uint32_t len = ORVO_IMP.line_lengths[i];
+    uint32_t len = imp.line_lengths[i];
     L.verse_offsets[i] = offset;
-    memcpy(L.text + offset, ORVO_IMP.lines[i], (size_t)len + 1);  // with its NUL
+    memcpy(L.text + offset, imp.lines[i], (size_t)len + 1);  // with its NUL
     offset += len + 1;
   }
   L.verse_offsets[count] = offset;
 
   // A full table keeps the scratch, as after "no verses found"; the record
   // is dropped.
-  if (orvo_record_append(&L, ORVO_MSG_IMPORT_FULL) != 0) {
+  if (orvo_record_append(st, &L, ORVO_MSG_IMPORT_FULL) != 0) {
     orvo_record_release(&L);
     return -1;
   }
@@ -242,14 +243,17 @@ extern "C" int bible_import_file(const char *path) {
 }
 
 extern "C" void orvo_release_import(void) {
-  if (ORVO_IMP.lines) {
-    for (int i = 0; i < ORVO_IMP.line_count; i++) orvo_free(ORVO_IMP.lines[i]);
+  ThreadState *st = orvo_state();
+  if (!st) return;
+  ImportLines &imp = st->imp;
+  if (imp.lines) {
+    for (int i = 0; i < imp.line_count; i++) orvo_free(imp.lines[i]);
   }
-  orvo_free(ORVO_IMP.lines);
-  orvo_free(ORVO_IMP.line_lengths);
-  orvo_free(ORVO_IMP_BUF);
-  ORVO_IMP.lines = nullptr;
-  ORVO_IMP.line_lengths = nullptr;
-  ORVO_IMP.line_count = 0;
-  ORVO_IMP_BUF = nullptr;
+  orvo_free(imp.lines);
+  orvo_free(imp.line_lengths);
+  orvo_free(st->imp_buf);
+  imp.lines = nullptr;
+  imp.line_lengths = nullptr;
+  imp.line_count = 0;
+  st->imp_buf = nullptr;
 }

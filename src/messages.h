@@ -46,6 +46,7 @@
 #define ORVO_MSG_XREF_NULL "bible_crossrefs: NULL"
 #define ORVO_MSG_XREF_SYNTAX "bible_crossrefs: expected 'Book ch:v'"
 #define ORVO_MSG_XREF_UNKNOWN_BOOK "bible_crossrefs: unknown book"
+#define ORVO_MSG_XREF_OOM "bible_crossrefs: out of memory"
 
 #define ORVO_MSG_IMPORT_NULL "bible_import_file: NULL path"
 #define ORVO_MSG_IMPORT_OPEN "bible_import_file: cannot open file"
@@ -67,7 +68,7 @@
       ORVO_MSG_CHAPTER_NO_BOOK, ORVO_MSG_CHAPTER_NO_CHAPTER, ORVO_MSG_SEARCH_EMPTY,          \
       ORVO_MSG_SEARCH_SHORT, ORVO_MSG_SEARCH_HIT_LIMIT, ORVO_MSG_FIELD_INDEX,                \
       ORVO_MSG_FIELD_UNKNOWN, ORVO_MSG_XREF_NULL, ORVO_MSG_XREF_SYNTAX,                      \
-      ORVO_MSG_XREF_UNKNOWN_BOOK, ORVO_MSG_IMPORT_NULL, ORVO_MSG_IMPORT_OPEN,                \
+      ORVO_MSG_XREF_UNKNOWN_BOOK, ORVO_MSG_XREF_OOM, ORVO_MSG_IMPORT_NULL, ORVO_MSG_IMPORT_OPEN,                \
       ORVO_MSG_IMPORT_SIZE, ORVO_MSG_IMPORT_OOM, ORVO_MSG_IMPORT_EMPTY, ORVO_MSG_IMPORT_FULL
 
 #endif /* ORVO_MESSAGES_H */

@@ -133,17 +133,19 @@ extern "C" void orvo_record_position(ChapterMap *map, const LoadedVersion *v, ui
 
 // ---- the thread's table --------------------------------------------------
 
-extern "C" int orvo_records_full(void) { return ORVO_LOADED_COUNT >= ORVO_MAX_LOADED; }
+extern "C" int orvo_records_full(const ThreadState *st) {
+  return st->loaded_count >= ORVO_MAX_LOADED;
+}
 
-extern "C" int orvo_record_append(const LoadedVersion *v, const char *full_message) {
-  if (orvo_records_full()) {
+extern "C" int orvo_record_append(ThreadState *st, const LoadedVersion *v,
+                                  const char *full_message) {
+  if (orvo_records_full(st)) {
     orvo_set_error(full_message);
     return -1;
   }
-  orvo_thread_hold();  // the thread now owns the record's arrays
-  ORVO_LAST_VERSION = ORVO_LOADED_COUNT;
-  ORVO_LOADED[ORVO_LOADED_COUNT] = *v;
-  ORVO_LOADED[ORVO_LOADED_COUNT].active = 1;
-  ORVO_LOADED_COUNT++;
+  st->last_version = st->loaded_count;
+  st->loaded[st->loaded_count] = *v;
+  st->loaded[st->loaded_count].active = 1;
+  st->loaded_count++;
   return 0;
 }

@@ -78,13 +78,16 @@ typedef struct ChapterMap {
  * end of the total. */
 void orvo_record_position(ChapterMap *map, const LoadedVersion *v, uint32_t k, VersePosition *out);
 
-/* 1 when the thread's table holds 64 records, else 0. */
-int orvo_records_full(void);
+struct ThreadState;
 
-/* Appends v to the thread's table and makes it current; the table owns its
- * arrays from then on (released when the thread ends). When the table is
- * full, stores full_message and returns -1, v untouched; else 0. */
-int orvo_record_append(const LoadedVersion *v, const char *full_message);
+/* 1 when the table of st holds 64 records, else 0. */
+int orvo_records_full(const struct ThreadState *st);
+
+/* Appends v to the table of st (the calling thread's state) and makes it
+ * current; the table owns its arrays from then on (released when the thread
+ * ends). When the table is full, stores full_message and returns -1, v
+ * untouched; else 0. */
+int orvo_record_append(struct ThreadState *st, const LoadedVersion *v, const char *full_message);
 
 #ifdef __cplusplus
 }

@@ -24,8 +24,9 @@ enum {
 // bytes, and terminates it.
 void put_text(const char *src, size_t len) {
   if (len > TEXT_MAX) len = TEXT_MAX;
-  memmove(ORVO_TEXT_BUF, src, len);
-  ORVO_TEXT_BUF[len] = '\0';
+  char *text = orvo_state()->text;  // a current version means a state
+  memmove(text, src, len);
+  text[len] = '\0';
 }
 
 // Writes the decimal form of n (n >= 1) at out; returns its length.
@@ -72,7 +73,7 @@ BookFound find_slot(const LoadedVersion *v, const char *name, const BookMessages
 // The chapter text is cut to 262,143 bytes, possibly inside a verse or a
 // multi-byte character.
 extern "C" size_t orvo_format_chapter(const LoadedVersion *v, int slot, int chapter) {
-  char *out = ORVO_CHAPTER_BUF;
+  char *out = orvo_state()->chapter;  // v belongs to the state
   long c = orvo_record_chapter_index(v, slot, chapter);
   // The per-book chapter counts add up to chapter_count in every record the
   // library builds; an index beyond the table reads as a chapter without
@@ -156,7 +157,7 @@ extern "C" int bible_lookup(const char *ref) {
   // Chapter mode: the whole chapter in the chapter buffer, and as much of
   // it as fits (65,535 bytes) in the text buffer.
   size_t len = orvo_format_chapter(v, slot, chapter);
-  put_text(ORVO_CHAPTER_BUF, len);
+  put_text(orvo_state()->chapter, len);
   return 0;
 }
 
@@ -178,7 +179,7 @@ extern "C" const char *bible_text(const char *book, int chapter, int verse) {
     return ORVO_EMPTY;
   }
   put_text(t, len);
-  return ORVO_TEXT_BUF;
+  return orvo_state()->text;
 }
 
 extern "C" int bible_chapter(const char *book, int chapter) {
@@ -199,4 +200,7 @@ extern "C" int bible_chapter(const char *book, int chapter) {
   return 0;
 }
 
-extern "C" const char *bible_chapter_text(void) { return ORVO_CHAPTER_BUF; }
+extern "C" const char *bible_chapter_text(void) {
+  ThreadState *st = orvo_state_get();
+  return st ? st->chapter : ORVO_EMPTY;
+}

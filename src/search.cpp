@@ -21,9 +21,6 @@
 #include "record.h"
 #include "scan.h"
 
-// The folded query of the thread's last search: at most 255 bytes and a NUL.
-static __thread unsigned char qbuf[ORVO_QBUF_SIZE];
-
 namespace {
 
 // "Book ch:v" of verse index k, cut to 127 bytes.
@@ -64,7 +61,7 @@ void fill_hit(SearchHit *h, ChapterMap *map, const LoadedVersion *v, uint32_t k,
 
 // Scans one record. Returns 0 to go on with the next record, 1 when the hit
 // limit ended the search.
-int search_version(const LoadedVersion *v, int path, size_t n) {
+int search_version(ThreadState *st, const LoadedVersion *v, int path, size_t n) {
   const uint32_t *off = v->verse_offsets;
   const uint32_t V = v->verse_count > 0 ? (uint32_t)v->verse_count : 0;
   if (V == 0 || !off || !v->text) return 0;
@@ -73,7 +70,7 @@ int search_version(const LoadedVersion *v, int path, size_t n) {
   const size_t end = off[V];
   uint32_t k = 0;  // no match before pos lies in a verse below k
   while (pos < end) {
-    const size_t m = orvo_scan_find(path, v->text, pos, end, qbuf, n);
+    const size_t m = orvo_scan_find(path, v->text, pos, end, st->qbuf, n);
     if (m == ORVO_SCAN_NONE) break;
     // The verse holding m: the first k with off[k + 1] > m.
     uint32_t lo = k, hi = V - 1;
@@ -93,12 +90,11 @@ int search_version(const LoadedVersion *v, int path, size_t n) {
       if (k >= V) break;
       continue;
     }
-    if (ORVO_HIT_COUNT >= ORVO_MAX_HITS) {
+    if (st->hit_count >= ORVO_MAX_HITS) {
       orvo_set_error(ORVO_MSG_SEARCH_HIT_LIMIT);
       return 1;
     }
-    if (ORVO_HIT_COUNT == 0) orvo_thread_hold();  // the hit table now owns memory
-    fill_hit(&ORVO_HITS[ORVO_HIT_COUNT++], &map, v, k, m - vstart, n);
+    fill_hit(&st->hits[st->hit_count++], &map, v, k, m - vstart, n);
     k++;
     if (k >= V) break;
   }
@@ -108,14 +104,16 @@ int search_version(const LoadedVersion *v, int path, size_t n) {
 }  // namespace
 
 extern "C" void orvo_release_hits(void) {
-  for (int i = 0; i < ORVO_HIT_COUNT; i++) {
-    SearchHit *h = &ORVO_HITS[i];
+  ThreadState *st = orvo_state();
+  if (!st) return;
+  for (int i = 0; i < st->hit_count; i++) {
+    SearchHit *h = &st->hits[i];
     orvo_free(h->text);
     orvo_free(h->snippet);
     orvo_free(h->version);
     h->text = h->snippet = h->version = nullptr;
   }
-  ORVO_HIT_COUNT = 0;
+  st->hit_count = 0;
 }
 
 extern "C" int bible_search(const char *query) {
@@ -128,28 +126,32 @@ extern "C" int bible_search(const char *query) {
     orvo_set_error(ORVO_MSG_SEARCH_SHORT);
     return -1;
   }
+  // A thread without state has nothing loaded, so nothing to search.
+  ThreadState *st = orvo_state();
+  if (!st || st->loaded_count == 0) return 1;
   const size_t n = strnlen(query, ORVO_QBUF_SIZE - 1);
-  for (size_t i = 0; i < n; i++) {
-    qbuf[i] = orvo_ascii_fold((unsigned char)query[i]);
-  }
-  qbuf[n] = '\0';
-  if (ORVO_LOADED_COUNT == 0) return 1;
+  for (size_t i = 0; i < n; i++) st->qbuf[i] = orvo_ascii_fold((unsigned char)query[i]);
+  st->qbuf[n] = '\0';
 
   const int path = orvo_scan_best_path();
-  for (int i = 0; i < ORVO_LOADED_COUNT; i++)
-    if (search_version(&ORVO_LOADED[i], path, n)) return 0;
-  return ORVO_HIT_COUNT > 0 ? 0 : 1;
+  for (int i = 0; i < st->loaded_count; i++)
+    if (search_version(st, &st->loaded[i], path, n)) return 0;
+  return st->hit_count > 0 ? 0 : 1;
 }
 
-extern "C" int bible_search_count(void) { return ORVO_HIT_COUNT; }
+extern "C" int bible_search_count(void) {
+  const ThreadState *st = orvo_state();
+  return st ? st->hit_count : 0;
+}
 
 extern "C" const char *bible_search_field(int index, const char *field) {
-  if (index < 0 || index >= ORVO_HIT_COUNT) {
+  const ThreadState *st = orvo_state();
+  if (!st || index < 0 || index >= st->hit_count) {
     orvo_set_error(ORVO_MSG_FIELD_INDEX);
     return ORVO_EMPTY;
   }
   if (!field) return ORVO_EMPTY;
-  const SearchHit *h = &ORVO_HITS[index];
+  const SearchHit *h = &st->hits[index];
   if (strcmp(field, "ref") == 0) return h->ref;
   if (strcmp(field, "version") == 0) return h->version ? h->version : ORVO_EMPTY;
   if (strcmp(field, "text") == 0) return h->text ? h->text : ORVO_EMPTY;

@@ -281,3 +281,43 @@ void reading_needs_no_memory() {
 TEST(AllocFailure, ReadingCallsNeedNoMemory) { on_fresh_thread(reading_needs_no_memory); }
 
 }  // namespace
+
+// ---- a thread whose state cannot be made ------------------------------------
+
+// On a fresh thread every allocation fails, so the thread's state (its
+// buffers, hit table and version table) cannot be made. Each call gives its
+// out-of-memory answer or, where it needs no state, its usual one; nothing
+// is kept, and once memory is back the same calls succeed.
+void first_allocation_fails() {
+  orvo_alloc_fail_after(0);
+  EXPECT_EQ(bible_load("kjv"), -1);
+  EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOAD_OOM);
+  EXPECT_EQ(bible_import_file(small_file().path()), -1);
+  EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_OOM);
+  EXPECT_EQ(bible_crossrefs("John 3:16"), -1);
+  EXPECT_STREQ(bible_last_error(), ORVO_MSG_XREF_OOM);
+  EXPECT_EQ(bible_crossrefs("John 3:17"), 1);  // no list: no buffer needed
+  EXPECT_EQ(bible_versions_json(), ORVO_EMPTY);
+  EXPECT_EQ(orvo_text_last(), ORVO_EMPTY);
+  EXPECT_EQ(bible_chapter_text(), ORVO_EMPTY);
+  EXPECT_EQ(orvo_crossrefs_json(), ORVO_EMPTY);
+  EXPECT_EQ(bible_lookup("John 3:16"), -1);
+  EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOOKUP_NO_VERSION);
+  EXPECT_EQ(bible_text("John", 3, 16), ORVO_EMPTY);
+  EXPECT_EQ(bible_chapter("John", 3), -1);
+  EXPECT_EQ(bible_search("so loved"), 1);
+  EXPECT_EQ(bible_search_count(), 0);
+  EXPECT_EQ(bible_search_field(0, "ref"), ORVO_EMPTY);
+  EXPECT_EQ(orvo_state(), nullptr);
+
+  orvo_alloc_fail_after(-1);
+  const char *text = orvo_text_last();
+  EXPECT_NE(text, ORVO_EMPTY);
+  EXPECT_STREQ(text, "");
+  ASSERT_EQ(bible_load("kjv"), 0) << bible_last_error();
+  ASSERT_EQ(bible_lookup("John 3:16"), 0);
+  EXPECT_EQ(orvo_text_last(), text);  // the buffer keeps its address
+  EXPECT_EQ(bible_crossrefs("John 3:16"), 0);
+}
+
+TEST(AllocFailure, ThreadWhoseStateCannotBeMade) { on_fresh_thread(first_allocation_fails); }

@@ -11,6 +11,7 @@
 
 #include "messages.h"
 #include "orvo_bible.h"
+#include "context.h"
 #include "record.h"
 
 namespace test_helpers {
@@ -25,7 +26,7 @@ void on_fresh_thread(F &&body) {
 // Appends a record (such as a version_fixture one) to the calling thread's
 // table and makes it current; the table owns its arrays from then on.
 inline void install_record(const LoadedVersion &v) {
-  ASSERT_EQ(orvo_record_append(&v, "test: table full"), 0);
+  ASSERT_EQ(orvo_record_append(orvo_test_state(), &v, "test: table full"), 0);
 }
 
 // One hit of the last search, every field copied.

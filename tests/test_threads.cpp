@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "context.h"
+#include "crossrefs.h"
 #include "test_helpers.h"
 #include "messages.h"
 
@@ -381,3 +384,107 @@ TEST(ThreadLifetime, ThousandShortLivedThreadsReleaseEverything) {
 }
 
 }  // namespace
+
+// ---- the library used while a thread ends ---------------------------------
+
+namespace {
+
+// A host's thread-specific-data destructor that loads and searches while its
+// thread ends. Its key is made after the library's, so it runs after the
+// library has released the thread's state.
+pthread_key_t host_key;
+
+void host_key_destructor(void *) {
+  if (bible_load("weymouth") != 0 || bible_search("lamp") != 0) abort();
+}
+
+// A host's thread_local object whose destructor uses the library; these run
+// before any thread-specific-data destructor.
+struct HostLocal {
+  bool used = false;
+  ~HostLocal() {
+    if (used && bible_load("byz") != 0) abort();
+  }
+};
+thread_local HostLocal host_local;
+
+}  // namespace
+
+TEST(ThreadExit, VersionsLoadedByAHostsExitDestructorsAreReleased) {
+  // The library's key exists before the host's.
+  test_helpers::on_fresh_thread([] { ASSERT_NE(bible_versions_json()[0], '\0'); });
+  ASSERT_EQ(pthread_key_create(&host_key, host_key_destructor), 0);
+  const long states_before = orvo_test_live_states();
+  for (int round = 0; round < 3; round++) {
+    std::thread([] {
+      ASSERT_EQ(bible_load("byz"), 0);
+      pthread_setspecific(host_key, &host_key);  // any non-null value
+      host_local.used = true;
+    }).join();
+    EXPECT_EQ(orvo_test_live_states(), states_before) << "round " << round;
+  }
+  pthread_key_delete(host_key);
+#ifdef ORVO_ASAN
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+}
+
+// ---- many threads alive at once ---------------------------------------------
+
+namespace {
+
+struct Crowd {
+  pthread_barrier_t started, checked;
+  std::atomic<int> failures{0};
+};
+
+struct CrowdMember {
+  Crowd *crowd;
+  int row;  // the cross-reference entry this thread asks for
+};
+
+void *crowd_member(void *arg) {
+  const CrowdMember *m = static_cast<const CrowdMember *>(arg);
+  Crowd *c = m->crowd;
+  const int row = m->row;
+  // Each thread asks for its own cross-references, waits until every thread
+  // holds its state and its answer, then checks that its answer is intact.
+  const bool ok = bible_crossrefs(ORVO_BIBLE_XREFS[row].key) == 0;
+  pthread_barrier_wait(&c->started);
+  if (!ok || strcmp(orvo_crossrefs_json(), ORVO_BIBLE_XREFS[row].list) != 0 ||
+      bible_lookup("John 3:16") != -1 || bible_search("so loved") != 1)
+    c->failures++;
+  pthread_barrier_wait(&c->checked);
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(ThreadCrowd, FourThousandThreadsAliveAtOnce) {
+#ifdef ORVO_TSAN
+  const int kThreads = 400;
+#else
+  const int kThreads = 4000;
+#endif
+  Crowd crowd;
+  pthread_barrier_init(&crowd.started, nullptr, kThreads + 1);
+  pthread_barrier_init(&crowd.checked, nullptr, kThreads + 1);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  const long states_before = orvo_test_live_states();
+  std::vector<pthread_t> threads((size_t)kThreads);
+  std::vector<CrowdMember> members((size_t)kThreads);
+  for (int i = 0; i < kThreads; i++) {
+    members[(size_t)i] = {&crowd, i % ORVO_BIBLE_XREF_COUNT};
+    ASSERT_EQ(pthread_create(&threads[(size_t)i], &attr, crowd_member, &members[(size_t)i]), 0);
+  }
+  pthread_barrier_wait(&crowd.started);
+  EXPECT_EQ(orvo_test_live_states(), states_before + kThreads);  // every state alive
+  pthread_barrier_wait(&crowd.checked);
+  for (pthread_t t : threads) pthread_join(t, nullptr);
+  EXPECT_EQ(crowd.failures.load(), 0);
+  EXPECT_EQ(orvo_test_live_states(), states_before);
+  pthread_barrier_destroy(&crowd.started);
+  pthread_barrier_destroy(&crowd.checked);
+}
