@@ -13,9 +13,13 @@
 // scratch. A failed import never changes the table or the current version.
 #include "import.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "books.h"
 #include "context.h"
@@ -87,6 +91,19 @@ const char *columned_text(const char *line) {
   return *p ? p : nullptr;
 }
 
+// Reads up to n bytes of fd into buf (fewer at its end or on an error);
+// returns how many were read.
+size_t read_up_to(int fd, char *buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = read(fd, buf + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += (size_t)r;
+  }
+  return got;
+}
+
 // Drops the line table and file text that this import installed, leaving
 // the scratch empty.
 int fail_out_of_memory(LoadedVersion *record) {
@@ -104,29 +121,31 @@ extern "C" int bible_import_file(const char *path) {
     return -1;
   }
 
-  FILE *file = fopen(path, "r");
-  if (!file) {
+  // Opened without blocking, so that a FIFO without a writer (or a device)
+  // cannot hang the call; only a regular file is read.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     orvo_set_error(ORVO_MSG_IMPORT_OPEN);
     return -1;
   }
-
-  long size = -1;
-  if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-  if (size <= 0 || size > MAX_FILE_SIZE || fseek(file, 0, SEEK_SET) != 0) {
-    fclose(file);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+      info.st_size > MAX_FILE_SIZE) {
+    close(fd);
     orvo_set_error(ORVO_MSG_IMPORT_SIZE);
     return -1;
   }
+  const size_t size = (size_t)info.st_size;
 
   ThreadState *st = orvo_state_get();
-  char *buf = st ? static_cast<char *>(orvo_malloc((size_t)size + 1)) : nullptr;
+  char *buf = st ? static_cast<char *>(orvo_malloc(size + 1)) : nullptr;
   if (!buf) {
-    fclose(file);
+    close(fd);
     orvo_set_error(ORVO_MSG_IMPORT_OOM);
     return -1;
   }
-  size_t got = fread(buf, 1, (size_t)size, file);
-  fclose(file);
+  size_t got = read_up_to(fd, buf, size);
+  close(fd);
   buf[got] = '\0';
 
   // The new file replaces the previous import's scratch.

@@ -199,6 +199,14 @@ TEST(Import, LineRules) {
   }
 }
 
+// A named pipe in the fixture folder that nobody writes to.
+std::string fifo_fixture() {
+  std::string path = fixtures().path() + "/pipe";
+  unlink(path.c_str());
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+  return path;
+}
+
 TEST(Import, Failures) {
   struct Case {
     const char *what;
@@ -213,6 +221,11 @@ TEST(Import, Failures) {
       {"blanks and empty lines only", fixture("  \n\t\n\r\n\n   "),
        ORVO_MSG_IMPORT_EMPTY},
       {"a NUL first", fixture(std::string("\0text\n", 6)), ORVO_MSG_IMPORT_EMPTY},
+      // Only regular files are read; nothing else may block or be read
+      // without end.
+      {"a directory", fixtures().path(), ORVO_MSG_IMPORT_SIZE},
+      {"a FIFO without a writer", fifo_fixture(), ORVO_MSG_IMPORT_SIZE},
+      {"a character device", "/dev/zero", ORVO_MSG_IMPORT_SIZE},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
