@@ -9,6 +9,9 @@ set(ORVO_BIBLE_IDS
   ubsgreek bhs wlc svd de_schlachter el_greek es_rvr fi_finnish fi_pr fr_apee
   pt_aa pt_acf ro_cornilescu vi_vietnamese eo_esperanto)
 
+set(ORVO_BIBLE_PACK_LEVEL 12 CACHE STRING
+    "libdeflate level the containers are packed at (1 fastest to 12 smallest)")
+
 if(NOT IS_DIRECTORY "${ORVO_BIBLE_TEXTS_DIR}")
   message(FATAL_ERROR "ORVO_BIBLE_TEXTS_DIR: no folder ${ORVO_BIBLE_TEXTS_DIR}")
 endif()
@@ -42,6 +45,7 @@ foreach(id IN LISTS ORVO_BIBLE_IDS)
   add_custom_command(
     OUTPUT "${_c}" "${_h}"
     COMMAND orvo-bible-pack --index ${_index} --id ${id} --input "${_in}" --c "${_c}" --h "${_h}"
+            --level ${ORVO_BIBLE_PACK_LEVEL}
     DEPENDS orvo-bible-pack "${_in}"
     COMMENT "Packing ${id}"
     VERBATIM)

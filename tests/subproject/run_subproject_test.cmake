@@ -9,6 +9,7 @@ execute_process(
           -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
           -DORVO_BIBLE_SOURCE=${SOURCE_DIR}
           -DORVO_BIBLE_TEXTS_DIR=${TEXTS_DIR}
+          -DORVO_BIBLE_PACK_LEVEL=1
           -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
           -DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON
           -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
@@ -16,7 +17,10 @@ execute_process(
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the subproject consumer did not configure")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}" -j 4 RESULT_VARIABLE rc)
+# Only what the consumer needs: the library and its containers (packed at
+# the fastest level), not the parent's other targets.
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}" -j 4 --target subproject_consumer
+                RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the subproject consumer did not build")
 endif()
