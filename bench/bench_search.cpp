@@ -6,8 +6,12 @@
 // its own versions loaded.
 #include <benchmark/benchmark.h>
 
+#include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "catalogue.h"
@@ -166,8 +170,51 @@ void thread_counts(benchmark::internal::Benchmark *b) {
   if (cores > 0) b->Threads(cores);
 }
 
+// The worst case of the scanner's filter: a 64 MiB import of 16,384 lines of
+// 4,095 "a" searched for 200 "a", a "b" and 54 "a", where every position
+// passes a first-and-last-byte filter. Reported beside a query that matches
+// nothing over the same bytes, timed in the same run (vs_no_match).
+const std::string &adversarial_file() {
+  static const std::string path = [] {
+    std::string p = "/tmp/orvo_bench_adversarial.txt";
+    FILE *f = fopen(p.c_str(), "wb");
+    std::string line(4095, 'a');
+    line.push_back('\n');
+    for (int i = 0; f && i < 16384; i++) fwrite(line.data(), 1, line.size(), f);
+    if (f) fclose(f);
+    return p;
+  }();
+  return path;
+}
+
+double seconds_of(const char *query) {
+  auto t0 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(bible_search(query));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_AdversarialSearch(benchmark::State &state) {
+  static thread_local bool imported = false;
+  if (!imported && bible_import_file(adversarial_file().c_str()) != 0) {
+    state.SkipWithError(bible_last_error());
+    return;
+  }
+  imported = true;
+  const std::string adversarial = std::string(200, 'a') + "b" + std::string(54, 'a');
+  const std::string no_match(255, 'z');
+  const std::string &query = state.range(0) ? no_match : adversarial;
+  double no_match_best = 1e9;
+  for (int i = 0; i < 5; i++) no_match_best = std::min(no_match_best, seconds_of(no_match.c_str()));
+  double total = 0;
+  for (auto _ : state) total += seconds_of(query.c_str());
+  state.SetLabel(state.range(0) ? "no_match" : "adversarial");
+  set_rate(state, (size_t)16384 * 4096);
+  state.counters["vs_no_match"] = total / (double)state.iterations() / no_match_best;
+}
+
 }  // namespace
 
+BENCHMARK(BM_AdversarialSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memchr)->Unit(benchmark::kMillisecond);

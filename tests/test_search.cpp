@@ -428,6 +428,71 @@ TEST(SearchScan, EveryPathMatchesPlainFind) {
   }
 }
 
+// Texts where nearly every position passes the scanner's byte filter and
+// fails late: the scan changes its anchors, then falls back to Two-Way. Each
+// case is checked on every path against the plain find, from several
+// starting points, with a match planted or not.
+TEST(SearchScan, DenseCandidatesStayExact) {
+  struct Case {
+    const char *what;
+    std::string text, query;
+  };
+  auto lines = [](int count, size_t len, char c) {
+    std::string s;
+    for (int i = 0; i < count; i++) s.append(len, c).push_back('\0');
+    return s;
+  };
+  auto repeat = [](const std::string &unit, size_t len) {
+    std::string s;
+    while (s.size() < len) s += unit;
+    s.resize(len);
+    return s;
+  };
+  const std::string adversarial = std::string(200, 'a') + "b" + std::string(54, 'a');
+  std::string planted = lines(6, 4095, 'A');
+  planted.replace(planted.size() - 1000, adversarial.size(), adversarial);
+  std::vector<Case> cases = {
+      {"lines of one letter, a 255-byte query with one other letter", lines(6, 4095, 'a'),
+       adversarial},
+      {"the same with the query planted near the end, upper case around it", planted,
+       adversarial},
+      {"a periodic text and a query that breaks the period at its end",
+       repeat("ab", 30000), repeat("ab", 120) + "b"},
+      {"a periodic text, a query breaking the period in the middle",
+       repeat("aab", 30000), repeat("aab", 20) + "b" + repeat("aab", 20)},
+      {"a periodic text holding the query once, far in",
+       repeat("abc", 20000) + repeat("abc", 30) + "x" + repeat("abc", 100),
+       repeat("abc", 30) + "x" + repeat("abc", 10)},
+  };
+  // Random periodic texts with a few mutations, and queries taken from them.
+  std::mt19937 rng(2027);
+  for (int i = 0; i < 40; i++) {
+    std::string unit;
+    for (size_t k = 1 + rng() % 4; k > 0; k--) unit += "aAbB"[rng() % 4];
+    std::string text = repeat(unit, 20000 + rng() % 5000);
+    for (int m = 0; m < 3; m++) text[rng() % text.size()] = "abc"[rng() % 3];
+    size_t n = 20 + rng() % 200;
+    std::string q = text.substr(rng() % (text.size() - n), n);
+    if (i % 2) q[rng() % n] = "abc"[rng() % 3];
+    cases.push_back({"random periodic text", text, q});
+  }
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string q = c.query;
+    for (char &ch : q) ch = (char)search_reference::fold((unsigned char)ch);
+    for (int path : {ORVO_SCAN_PORTABLE, ORVO_SCAN_SSE2, ORVO_SCAN_AVX2}) {
+      if (!orvo_scan_path_available(path)) continue;
+      SCOPED_TRACE(path);
+      const std::vector<char> window(c.text.begin(), c.text.end());  // no byte past the end
+      for (size_t from : {(size_t)0, (size_t)1, c.text.size() / 3, c.text.size() - q.size()}) {
+        size_t got = orvo_scan_find(path, window.data(), from, window.size(),
+                                    (const unsigned char *)q.data(), q.size());
+        ASSERT_EQ(got, plain_find(c.text, from, c.text.size(), q)) << "from " << from;
+      }
+    }
+  }
+}
+
 TEST(SearchScan, PathsAgreeOnABuiltInBlock) {
   on_fresh_thread([] {
     ASSERT_EQ(bible_load("synodal"), 0) << bible_last_error();
