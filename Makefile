@@ -53,12 +53,13 @@ test-tsan: setup
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L thread
 
 # The plain test programs under memcheck. Valgrind runs one thread at a
-# time, so the thousand short-lived threads are left to the sanitizer builds.
+# time (and at most 500), so the thousand short-lived threads and the crowd of
+# 4,000 are left to the sanitizer builds.
 VALGRIND ?= valgrind --tool=memcheck --error-exitcode=1 --leak-check=full
 test-valgrind: setup
 	@$(MAKE) dev-build
 	$(VALGRIND) $(BUILD)/tests/orvo_bible_tests
-	$(VALGRIND) $(BUILD)/tests/orvo_bible_thread_tests '--gtest_filter=-ThreadLifetime.*'
+	$(VALGRIND) $(BUILD)/tests/orvo_bible_thread_tests '--gtest_filter=-ThreadLifetime.*:ThreadCrowd.*'
 
 bench: setup
 	@$(MAKE) dev-build
