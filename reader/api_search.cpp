@@ -144,7 +144,10 @@ int search(const char *query, const char *versions, const char *books, unsigned 
                        reader_quote(query, strlen(query), q));
   if (words == 0) return reader_fail(FN, "empty query");
   bool allowed[READER_BOOK_COUNT + 1];
-  if (search_parse_books(FN, books, allowed) != 0) return -1;
+  // Book names are read in the languages of the versions, in their order.
+  const char *lang_ids[READER_MAX_VERSIONS];
+  ReaderLangs prefs = {lang_ids, booknames_langs_of_versions(versions, lang_ids, READER_MAX_VERSIONS)};
+  if (search_parse_books(FN, books, &prefs, allowed) != 0) return -1;
   ReaderVersionSet set;
   size_t vi = 0;
   while (versions && (versions[vi] == ' ' || versions[vi] == '\t')) vi++;

@@ -16,9 +16,9 @@ void trim(const char *&s, size_t &n) {
 }
 
 // The book that s[0..n) names in full, or 0.
-int whole_book(const char *s, size_t n) {
+int whole_book(const char *s, size_t n, const ReaderLangs *prefs) {
   BookHit hit;
-  if (!reader_match_book(s, n, nullptr, &hit)) return 0;
+  if (reader_match_book(s, n, prefs, &hit) != 1) return 0;
   size_t rest = hit.length;
   while (rest < n && is_blank(s[rest])) rest++;
   return rest == n ? hit.book : 0;
@@ -47,7 +47,8 @@ int bad_item(const char *fn, const char *what, const char *s, size_t n) {
 
 }  // namespace
 
-int search_parse_books(const char *fn, const char *filter, bool allowed[READER_BOOK_COUNT + 1]) {
+int search_parse_books(const char *fn, const char *filter, const ReaderLangs *prefs,
+                       bool allowed[READER_BOOK_COUNT + 1]) {
   const size_t total = filter ? strlen(filter) : 0;
   const char *all = filter;
   size_t all_n = total;
@@ -73,7 +74,7 @@ int search_parse_books(const char *fn, const char *filter, bool allowed[READER_B
       lo = 40, hi = 66;
     } else if (n == 9 && strncasecmp(s, "apocrypha", 9) == 0) {
       lo = 67, hi = 86;
-    } else if ((lo = hi = whole_book(s, n)) == 0) {
+    } else if ((lo = hi = whole_book(s, n, prefs)) == 0) {
       size_t dash_len = 0;
       const size_t d = find_dash(s, n, &dash_len);
       if (d == n) return bad_item(fn, "unknown book", s, n);
@@ -81,8 +82,8 @@ int search_parse_books(const char *fn, const char *filter, bool allowed[READER_B
       size_t an = d, bn = n - d - dash_len;
       trim(a, an);
       trim(b, bn);
-      lo = whole_book(a, an);
-      hi = whole_book(b, bn);
+      lo = whole_book(a, an, prefs);
+      hi = whole_book(b, bn, prefs);
       if (!lo) return bad_item(fn, "unknown book", a, an);
       if (!hi) return bad_item(fn, "unknown book", b, bn);
       if (hi < lo) return bad_item(fn, "backward book range", s, n);

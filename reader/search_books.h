@@ -5,9 +5,11 @@
 
 #include "books.h"
 
-// Sets allowed[1..86] for the books the filter names (all for NULL or "").
+// Sets allowed[1..86] for the books the filter names (all for NULL or ""),
+// names read in prefs' languages first (see reader_match_book).
 // Returns 0, or -1 with "fn: reason" for an item that names no book, an
 // empty item or a range that runs backwards.
-int search_parse_books(const char *fn, const char *filter, bool allowed[READER_BOOK_COUNT + 1]);
+int search_parse_books(const char *fn, const char *filter, const ReaderLangs *prefs,
+                       bool allowed[READER_BOOK_COUNT + 1]);
 
 #endif

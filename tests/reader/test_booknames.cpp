@@ -752,4 +752,24 @@ TEST(BookNames, SearchHitsCarryLocalRefs) {
   EXPECT_STREQ(yyjson_get_str(yyjson_obj_get(hit, "version")), "lsg");
   EXPECT_STREQ(yyjson_get_str(yyjson_obj_get(hit, "local_ref")), "Jean 11:35");
   yyjson_doc_free(doc);
+
+  // The book filter is read in the versions' languages: "Jud" is Judges for
+  // a reader of Romanian, Jude for a reader of English.
+  const struct {
+    const char *versions, *query, *books;
+    int book;
+  } filters[] = {
+      {"ro_cornilescu", "Domnul", "Jud", 7}, {"kjv", "Lord", "Jud", 65},
+      {"lsg", "Dieu", "Jean", 43},           {"synodal", "Бог", "Ин", 43},
+      {"cuv", "神", "約翰福音-使徒行傳", 43},
+  };
+  for (auto &f : filters) {
+    ASSERT_EQ(orvo_reader_search(f.query, f.versions, f.books, 0, 3), 0)
+        << f.versions << " " << f.books << ": " << orvo_reader_last_error();
+    doc = parse_json(orvo_reader_json());
+    hit = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "hits"));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(yyjson_get_int(yyjson_obj_get(hit, "book_number")), f.book) << f.versions << " " << f.books;
+    yyjson_doc_free(doc);
+  }
 }
