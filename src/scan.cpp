@@ -190,15 +190,14 @@ void rare_anchors(const unsigned char *t, size_t p, size_t end, Pass &s) {
 
 // ---- Two-Way --------------------------------------------------------------
 
-// The critical factorisation of the (folded) query: the split position, and
-// the period of the right part in *period.
-size_t critical_factorisation(const unsigned char *q, size_t n, size_t *period) {
-  // Maximal suffix for the order <, then for the reverse order; SIZE_MAX
-  // stands for -1 (so that SIZE_MAX + k is k - 1).
+// The maximal suffix of q for the byte order (reverse: the opposite order),
+// its start minus one in the return (SIZE_MAX for -1, so that SIZE_MAX + k
+// is k - 1) and its period in *period.
+size_t maximal_suffix(const unsigned char *q, size_t n, bool reverse, size_t *period) {
   size_t max_suffix = SIZE_MAX, j = 0, k = 1, p = 1;
   while (j + k < n) {
     const unsigned char a = q[j + k], b = q[max_suffix + k];
-    if (a < b) {
+    if (reverse ? b < a : a < b) {
       j += k;
       k = 1;
       p = j - max_suffix;
@@ -215,30 +214,21 @@ size_t critical_factorisation(const unsigned char *q, size_t n, size_t *period) 
     }
   }
   *period = p;
-  size_t max_reverse = SIZE_MAX;
-  j = 0;
-  k = p = 1;
-  while (j + k < n) {
-    const unsigned char a = q[j + k], b = q[max_reverse + k];
-    if (b < a) {
-      j += k;
-      k = 1;
-      p = j - max_reverse;
-    } else if (a == b) {
-      if (k != p) {
-        k++;
-      } else {
-        j += p;
-        k = 1;
-      }
-    } else {
-      max_reverse = j++;
-      k = p = 1;
-    }
+  return max_suffix;
+}
+
+// The critical factorisation of the (folded) query: the split position, and
+// the period of the right part in *period.
+size_t critical_factorisation(const unsigned char *q, size_t n, size_t *period) {
+  size_t forward_period, reverse_period;
+  const size_t forward = maximal_suffix(q, n, false, &forward_period);
+  const size_t reverse = maximal_suffix(q, n, true, &reverse_period);
+  if (reverse + 1 < forward + 1) {
+    *period = forward_period;
+    return forward + 1;
   }
-  if (max_reverse + 1 < max_suffix + 1) return max_suffix + 1;
-  *period = p;
-  return max_reverse + 1;
+  *period = reverse_period;
+  return reverse + 1;
 }
 
 // The first p from `from` to last with the folded text at p equal to q.

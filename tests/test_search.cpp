@@ -456,6 +456,13 @@ TEST(SearchScan, DenseCandidatesStayExact) {
        adversarial},
       {"the same with the query planted near the end, upper case around it", planted,
        adversarial},
+      // Dense for the first and last bytes and for the rarest pair too
+      // (both letters are equally common): only Two-Way is left.
+      {"a periodic text, a query breaking its period with both letters common",
+       repeat("ab", 60000), repeat("ab", 200) + "b" + repeat("ba", 100)},
+      {"the same holding the query once", repeat("ab", 40000) + repeat("ab", 200) + "b" +
+                                             repeat("ba", 100) + repeat("ab", 5000),
+       repeat("ab", 200) + "b" + repeat("ba", 100)},
       {"a periodic text and a query that breaks the period at its end",
        repeat("ab", 30000), repeat("ab", 120) + "b"},
       {"a periodic text, a query breaking the period in the middle",
