@@ -30,6 +30,10 @@ void report(benchmark::State &state, double reader_ns, double floor_ns, double g
   state.counters["x_goal"] = reader_ns / goal_ns;
 }
 
+// Google Benchmark's figure is the mean over the run; on a busy machine the
+// reader and its floor are also timed in alternating batches, and the
+// fastest batch of each is reported (reader_ns, floor_ns), so the ratio
+// compares the two under the same conditions.
 void passage(benchmark::State &state, const char *versions, const char *text, double goal_ns,
              void (*floor)()) {
   if (orvo_reader_passage(versions, text) != 0) {  // loads and learns before timing
@@ -37,18 +41,20 @@ void passage(benchmark::State &state, const char *versions, const char *text, do
     return;
   }
   size_t bytes = 0;
-  auto t0 = Clock::now();
-  long n = 0;
   for (auto _ : state) {
     int rc = orvo_reader_passage(versions, text);
     benchmark::DoNotOptimize(rc);
     bytes += strlen(orvo_reader_json());
-    n++;
   }
-  double reader_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (double)n;
-  int calls = (int)(n < 20000 ? n : 20000);
-  double floor_ns = ns_per_call(floor, calls > 100 ? calls : 100);
   state.SetBytesProcessed((int64_t)bytes);
+  const int batch = goal_ns < 10000 ? 500 : 20;
+  double reader_ns = 1e30, floor_ns = 1e30;
+  for (int round = 0; round < 40; round++) {
+    double r = ns_per_call([&] { benchmark::DoNotOptimize(orvo_reader_passage(versions, text)); }, batch);
+    double f = ns_per_call(floor, batch);
+    if (r < reader_ns) reader_ns = r;
+    if (f < floor_ns) floor_ns = f;
+  }
   report(state, reader_ns, floor_ns, goal_ns);
 }
 

@@ -32,7 +32,8 @@
  * way and is named "user"; another current version is named "current").
  * Afterwards the first named version is the thread's current version: the
  * core has no call to learn which version was current before, so the reader
- * cannot restore it.
+ * cannot restore it. (After a failure any version of the list that was
+ * loaded may be current.)
  */
 #ifndef ORVO_BIBLE_READER_H
 #define ORVO_BIBLE_READER_H
