@@ -64,6 +64,7 @@ test-valgrind: setup
 bench: setup
 	@$(MAKE) dev-build
 	$(BUILD)/bench/orvo_bible_bench
+	$(BUILD)/bench/orvo_bible_reader_bench
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
