@@ -28,6 +28,21 @@ void print_library_error();
 // error for a non-zero one.
 int status_of(int library_result);
 
+// Prints a reader message (orvo_reader_last_error() or another) on standard
+// error; when it is about an unknown version, also lists the built-in ids.
+void print_error_message(const char *message);
+
+// After bible_load(id) failed: names the id and the reason; for an unknown
+// version, also lists the built-in ids.
+void print_load_error(const std::string &id);
+
+// The exit status of a reader result (0, 1 or -1); prints the reader's error
+// (through print_error_message) for a non-zero one.
+int reader_status(int reader_result);
+
+// The ids of the built-in versions, in catalogue order.
+std::vector<std::string> builtin_version_ids();
+
 // Imports each file in order as a user version of this thread (cmd_import.cpp).
 // EXIT_FOUND when all were imported; otherwise prints the file and the
 // library's error and returns EXIT_BAD_INPUT at the first failure.

@@ -1,9 +1,19 @@
 // orvo-bible: read, search and cross-reference the built-in Bible versions.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "commands.h"
 #include "orvo_bible.h"
 #include "serve_command.h"
+#include "orvo_bible_reader.h"
+#include "output.h"
 
 void print_library_error() { std::fprintf(stderr, "orvo-bible: %s\n", bible_last_error()); }
 
@@ -13,9 +23,116 @@ int status_of(int library_result) {
   return library_result > 0 ? EXIT_NOT_FOUND : EXIT_BAD_INPUT;
 }
 
+std::vector<std::string> builtin_version_ids() {
+  std::vector<std::string> ids;
+  const char *json = bible_versions_json();
+  yyjson_doc *doc = yyjson_read(json, std::strlen(json), 0);
+  size_t idx, max;
+  yyjson_val *obj;
+  yyjson_arr_foreach(yyjson_doc_get_root(doc), idx, max, obj) {
+    if (const char *id = yyjson_get_str(yyjson_obj_get(obj, "id"))) ids.emplace_back(id);
+  }
+  yyjson_doc_free(doc);
+  return ids;
+}
+
+void print_error_message(const char *message) {
+  std::fprintf(stderr, "orvo-bible: %s\n", utf8_clean(message ? message : "").c_str());
+  if (message && std::strstr(message, "unknown version")) {
+    std::string list;
+    for (const std::string &id : builtin_version_ids()) list += (list.empty() ? "" : ", ") + id;
+    std::fprintf(stderr, "orvo-bible: the built-in versions are %s\n", list.c_str());
+  }
+}
+
+void print_load_error(const std::string &id) {
+  const char *message = bible_last_error();
+  if (std::strstr(message, "unknown version")) {
+    std::string quoted = "unknown version \"" + utf8_clean(id) + "\"";
+    print_error_message(quoted.c_str());
+  } else {
+    std::fprintf(stderr, "orvo-bible: %s: %s\n", utf8_clean(id).c_str(), message);
+  }
+}
+
+int reader_status(int reader_result) {
+  if (reader_result == 0) return EXIT_FOUND;
+  print_error_message(orvo_reader_last_error());
+  return reader_result > 0 ? EXIT_NOT_FOUND : EXIT_BAD_INPUT;
+}
+
+namespace {
+
+// The version of the shared library that holds `symbol`, from the name of the
+// file it was loaded from (liborvo_bible.so.1.0.0 -> "1.0.0"), with the file.
+std::string loaded_version(const void *symbol, const char *fallback) {
+  Dl_info info{};
+  if (!dladdr(symbol, &info) || !info.dli_fname) return std::string(fallback) + " (built in)";
+  char real[PATH_MAX];
+  const char *file = realpath(info.dli_fname, real) ? real : info.dli_fname;
+  const char *so = std::strstr(file, ".so.");
+  std::string version = so ? so + 4 : "";
+  if (version.empty() || version.find('/') != std::string::npos) version = "(version unknown)";
+  return version + ", " + file;
+}
+
+std::string version_text() {
+  std::string s = "orvo-bible " ORVO_BIBLE_VERSION_STRING "\n";
+  s += "liborvo_bible " + loaded_version(reinterpret_cast<const void *>(&bible_load),
+                                          ORVO_BIBLE_VERSION_STRING) + "\n";
+  s += "liborvo_bible_reader " +
+       loaded_version(reinterpret_cast<const void *>(&orvo_reader_books),
+                      ORVO_READER_VERSION_STRING);
+  return s;
+}
+
+// Edit distance (insertions, deletions, substitutions, each 1) of two words.
+size_t edit_distance(const std::string &a, const std::string &b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); j++) row[j] = j;
+  for (size_t i = 1; i <= a.size(); i++) {
+    size_t diag = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); j++) {
+      size_t up = row[j];
+      size_t cost = (a[i - 1] | 0x20) == (b[j - 1] | 0x20) ? 0 : 1;
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + cost});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// The first word that is not an option, when it names no subcommand: says so,
+// names the nearest subcommand and returns true.
+bool unknown_subcommand(CLI::App &app, int argc, char **argv) {
+  const char *word = nullptr;
+  for (int i = 1; i < argc && !word; i++)
+    if (argv[i][0] != '-') word = argv[i];
+  if (!word) return false;
+  std::string nearest, all;
+  size_t best = SIZE_MAX;
+  for (const CLI::App *sub : app.get_subcommands({})) {
+    const std::string &name = sub->get_name();
+    if (name == word) return false;
+    size_t d = edit_distance(word, name);
+    if (d < best) best = d, nearest = name;
+    all += (all.empty() ? "" : ", ") + name;
+  }
+  // A word that shares little with every name is no typing slip: name none.
+  std::string hint;
+  if (best <= std::max<size_t>(2, nearest.size() / 2)) hint = "; the nearest is \"" + nearest + "\"";
+  std::fprintf(stderr, "orvo-bible: unknown command \"%s\"%s (commands: %s)\n",
+               utf8_clean(word).c_str(), hint.c_str(), all.c_str());
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
   CLI::App app{"orvo-bible: read, search and cross-reference the built-in Bible versions"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", version_text(), "Print the tool's and the libraries' versions");
   int status = EXIT_FOUND;
   add_versions_command(app, status);
   add_show_command(app, status);
@@ -24,11 +141,14 @@ int main(int argc, char **argv) {
   add_search_command(app, status);
   add_import_command(app, status);
   add_serve_command(app, status);
+  if (unknown_subcommand(app, argc, argv)) return EXIT_BAD_INPUT;
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
     int rc = app.exit(e);
+    if (finish_output() != 0) return EXIT_BAD_INPUT;
     return rc == 0 ? 0 : EXIT_BAD_INPUT;
   }
-  return status;
+  int written = finish_output();
+  return written != 0 ? EXIT_BAD_INPUT : status;
 }
