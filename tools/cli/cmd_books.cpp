@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "orvo_bible_reader.h"
+#include "output.h"
 
 // Columns on a terminal: the display width of a UTF-8 string.
 size_t display_width(const char *s) {
@@ -45,15 +46,9 @@ struct BookLine {
 
 int books(const std::string &version, bool json) {
   int rc = orvo_reader_books(version.c_str());
-  if (rc != 0) {
-    std::fprintf(stderr, "orvo-bible: %s\n", orvo_reader_last_error());
-    return EXIT_BAD_INPUT;
-  }
+  if (rc != 0) return reader_status(rc < 0 ? rc : -1);
   const char *out = orvo_reader_json();
-  if (json) {
-    std::printf("%s\n", out);
-    return EXIT_FOUND;
-  }
+  if (json) return print_json_text(out, "orvo_reader_books") == 0 ? EXIT_FOUND : EXIT_BAD_INPUT;
   yyjson_doc *doc = yyjson_read(out, std::strlen(out), 0);
   std::vector<BookLine> lines;
   size_t name_w = 0, local_w = 0;

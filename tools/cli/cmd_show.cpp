@@ -15,16 +15,11 @@
 #include "commands.h"
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
+#include "output.h"
 
 namespace {
 
 const char NOT_IN_VERSION[] = "(not in this version)";
-
-int reader_status(int rc) {
-  if (rc == 0) return EXIT_FOUND;
-  std::fprintf(stderr, "orvo-bible: %s\n", orvo_reader_last_error());
-  return rc > 0 ? EXIT_NOT_FOUND : EXIT_BAD_INPUT;
-}
 
 // The passage from the arguments: several are one list ("John 3:16"
 // "Rom 5:8"), a line break separates items too (so the lines xref prints can
@@ -180,7 +175,7 @@ int show(const std::string &versions, const std::vector<std::string> &args, bool
   if (rc < 0) return reader_status(rc);
   const char *out = orvo_reader_json();
   if (json) {
-    std::printf("%s\n", out);
+    if (print_json_text(out, "orvo_reader_passage") != 0) return EXIT_BAD_INPUT;
     return reader_status(rc);
   }
   if (rc == 0) {

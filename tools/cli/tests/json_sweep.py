@@ -24,7 +24,10 @@ runs = 0
 PER_VERSION = [
     ["show", "--json", "{v}", "John 3:16"],
     ["show", "--json", "{v}", "Ps 23"],
-    ["show", "--json", "{v}", "Gen 1:1"],
+    ["show", "--json", "{v}", "Gen 1:1-3; Matt 1:1"],
+    ["show", "--json", "{v},kjv", "Ps 23"],
+    ["show", "--json", "--own-numbering", "{v},kjv", "Ps 23:1"],
+    ["books", "--json", "{v}"],
     ["search", "--json", "God", "{v}"],
 ]
 QUERIES = ["Gott", "Бог", "神", "vie éternelle", "λόγος", "אֱלֹהִים", "Đức Chúa Trời", "하나님"]
@@ -32,6 +35,7 @@ ONCE = [
     ["versions", "--json"],
     ["xref", "--json", "John 3:16"],
     ["xref", "--json", "Ps 23:1"],
+    ["show", "--json", "kjv,synodal,wlc,lsg,cuv,kr,byz,svd", "Ps 23; John 1:1-3"],
 ] + [["search", "--json", q] for q in QUERIES]
 PER_IMPORT = [
     ["import", "--json", "{f}"],
