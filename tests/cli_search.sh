@@ -35,7 +35,7 @@ check french-english-names 0 $'John 3:16 (lsg): Car Dieu a tant aimé le monde' 
 check vietnamese 0 "Sáng thế ký 1:1 (vi_vietnamese): Ban đầu Đức Chúa Trời dựng nên trời đất." -- search "đức chúa trời" --versions vi_vietnamese --books Gen --limit 1
 check all-words 0 $'1 Corinthians 13:13 (kjv): And now abideth faith, hope, charity, these three; but the greatest of these is charity.\n1 hit' -- search "hope faith" --all-words --whole-words --versions kjv --books "1 Cor"
 check ranges 0 $'Matthew 1:1 (kjv)' -- search "jesus" --versions kjv --books "ot, Matthew-John" --limit 1
-check import-only 0 $'Genesis 1:2 (user): And the Word was with God\n2 hits' -- search --import "$tmp/mine.txt" "the word"
+check import-only 0 "Genesis 1:2 ($tmp/mine.txt): And the Word was with God"$'\n2 hits' -- search --import "$tmp/mine.txt" "the word"
 check import-beside 0 "John 1:1 (kjv)" -- search --import "$tmp/mine.txt" "the word was with god" kjv
 check import-missing 2 "bible_import_file: cannot open file" -- search --import "$tmp/none.txt" "word"
 check json 0 '{"query":"Jesus wept","versions":["kjv"],"books":null,"flags":["case"],"total":1,"hits":[{"version":"kjv","ref":"John 11:35","kjv_ref":"John 11:35","local_ref":"John 11:35","book":"John","book_number":43,"chapter":11,"verse":35,"text":"Jesus wept.","match":[0,10]}]}' -- search --json "Jesus wept" kjv

@@ -22,6 +22,7 @@
 #include "messages.h"
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
+#include "output.h"
 
 namespace {
 
@@ -58,11 +59,13 @@ struct SearchOptions {
 // ---- --exact: the core's search -------------------------------------------
 
 // {"query":...,"count":N,"limited":false,"hits":[{"ref","version","text","snippet"},...]}
-void print_core_json(const SearchOptions &o, int count, bool cut) {
+// Texts enter the document cleaned (each bad byte as U+FFFD), the excerpt
+// without the partial characters its byte cut left at its ends.
+int print_core_json(const SearchOptions &o, int count, bool cut) {
   yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
   yyjson_mut_val *root = yyjson_mut_obj(doc);
   yyjson_mut_doc_set_root(doc, root);
-  yyjson_mut_obj_add_strcpy(doc, root, "query", o.query.c_str());
+  yyjson_mut_obj_add_strcpy(doc, root, "query", utf8_clean(o.query).c_str());
   yyjson_mut_obj_add_int(doc, root, "count", count);
   yyjson_mut_obj_add_bool(doc, root, "limited", cut);
   yyjson_mut_val *hits = yyjson_mut_arr(doc);
@@ -70,18 +73,19 @@ void print_core_json(const SearchOptions &o, int count, bool cut) {
   static const char *const fields[] = {"ref", "version", "text", "snippet"};
   for (int i = 0; i < count; i++) {
     yyjson_mut_val *hit = yyjson_mut_arr_add_obj(doc, hits);
-    for (const char *f : fields) yyjson_mut_obj_add_strcpy(doc, hit, f, bible_search_field(i, f));
+    for (const char *f : fields) {
+      const char *value = bible_search_field(i, f);
+      std::string clean = f[0] == 's' ? utf8_trim_excerpt(value) : utf8_clean(value);
+      yyjson_mut_obj_add_strcpy(doc, hit, f, clean.c_str());
+    }
   }
-  char *out = yyjson_mut_write(doc, 0, nullptr);
-  if (out) std::printf("%s\n", out);
-  std::free(out);
-  yyjson_mut_doc_free(doc);
+  return print_json_doc(doc);
 }
 
 int core_search(const SearchOptions &o, const std::vector<std::string> &versions) {
   for (const std::string &id : versions) {
     if (bible_load(id.c_str()) != 0) {
-      std::fprintf(stderr, "orvo-bible: %s: %s\n", id.c_str(), bible_last_error());
+      print_load_error(id);
       return EXIT_BAD_INPUT;
     }
   }
@@ -98,12 +102,14 @@ int core_search(const SearchOptions &o, const std::vector<std::string> &versions
     return EXIT_BAD_INPUT;
   }
   if (o.json) {
-    print_core_json(o, count, cut);
+    if (print_core_json(o, count, cut) != 0) return EXIT_BAD_INPUT;
     return rc == 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
   }
-  for (int i = 0; i < count; i++)
+  for (int i = 0; i < count; i++) {
+    const char *shown = bible_search_field(i, o.whole_text ? "text" : "snippet");
     std::printf("%s (%s): %s\n", bible_search_field(i, "ref"), bible_search_field(i, "version"),
-                bible_search_field(i, o.whole_text ? "text" : "snippet"));
+                (o.whole_text ? utf8_clean(shown) : utf8_trim_excerpt(shown)).c_str());
+  }
   std::printf("%d hit%s\n", count, count == 1 ? "" : "s");
   if (cut)
     std::printf("(the search stopped at the limit of %d hits; more verses match)\n",
@@ -123,8 +129,10 @@ struct Joined {
   ~Joined() { yyjson_mut_doc_free(doc); }
 };
 
-// Adds the thread's last reader result to j, keeping at most limit hits.
-void join(Joined &j, size_t limit) {
+// Adds the thread's last reader result to j, keeping at most limit hits;
+// the hits of an imported file (file not null) carry its name in "file", as
+// every import is named "user".
+void join(Joined &j, size_t limit, const char *file) {
   const char *text = orvo_reader_json();
   yyjson_doc *d = yyjson_read(text, std::strlen(text), 0);
   yyjson_val *r = yyjson_doc_get_root(d);
@@ -135,6 +143,13 @@ void join(Joined &j, size_t limit) {
     j.hits = yyjson_mut_obj_get(j.root, "hits");
     j.total = (long)yyjson_get_sint(yyjson_obj_get(r, "total"));
     j.kept = yyjson_mut_arr_size(j.hits);
+    if (file) {
+      size_t i, n;
+      yyjson_mut_val *h;
+      yyjson_mut_arr_foreach(j.hits, i, n, h) {
+        yyjson_mut_obj_add_strcpy(j.doc, h, "file", utf8_clean(file).c_str());
+      }
+    }
   } else {
     size_t i, n;
     yyjson_val *v;
@@ -142,7 +157,9 @@ void join(Joined &j, size_t limit) {
         yyjson_mut_arr_append(j.versions, yyjson_val_mut_copy(j.doc, v));
     yyjson_arr_foreach(yyjson_obj_get(r, "hits"), i, n, v) {
       if (j.kept >= limit) break;
-      yyjson_mut_arr_append(j.hits, yyjson_val_mut_copy(j.doc, v));
+      yyjson_mut_val *copy = yyjson_val_mut_copy(j.doc, v);
+      if (file) yyjson_mut_obj_add_strcpy(j.doc, copy, "file", utf8_clean(file).c_str());
+      yyjson_mut_arr_append(j.hits, copy);
       j.kept++;
     }
     j.total += (long)yyjson_get_sint(yyjson_obj_get(r, "total"));
@@ -167,6 +184,7 @@ void print_hits(const Joined &j, bool english_names) {
     const char *local = yyjson_mut_get_str(yyjson_mut_obj_get(h, "local_ref"));
     if (local && !english_names) ref = local;
     const char *version = yyjson_mut_get_str(yyjson_mut_obj_get(h, "version"));
+    if (yyjson_mut_val *file = yyjson_mut_obj_get(h, "file")) version = yyjson_mut_get_str(file);
     yyjson_mut_val *t = yyjson_mut_obj_get(h, "text");
     const char *text = yyjson_mut_get_str(t);
     const size_t len = yyjson_mut_get_len(t);
@@ -199,28 +217,26 @@ int reader_search(const SearchOptions &o, const std::vector<std::string> &versio
   const size_t limit = o.limit > 0 ? (size_t)o.limit : 1000;
   const char *books = o.books.empty() ? nullptr : o.books.c_str();
   Joined j;
-  auto run = [&](const char *list) {
+  auto run = [&](const char *list, const char *file) {
     int rc = orvo_reader_search(o.query.c_str(), list, books, flags, (int)limit);
     if (rc < 0) {
-      std::fprintf(stderr, "orvo-bible: %s\n", orvo_reader_last_error());
+      print_error_message(orvo_reader_last_error());
       return false;
     }
-    join(j, limit);
+    join(j, limit, file);
     return true;
   };
   for (const std::string &file : o.imports) {
     if (import_files({file}) != EXIT_FOUND) return EXIT_BAD_INPUT;
-    if (!run(nullptr)) return EXIT_BAD_INPUT;  // the import is the current version
+    if (!run(nullptr, file.c_str())) return EXIT_BAD_INPUT;  // the import is the current version
   }
   if (!versions.empty()) {
     std::string list;
     for (const std::string &id : versions) list += (list.empty() ? "" : ",") + id;
-    if (!run(list.c_str())) return EXIT_BAD_INPUT;
+    if (!run(list.c_str(), nullptr)) return EXIT_BAD_INPUT;
   }
   if (o.json) {
-    char *out = yyjson_mut_write(j.doc, 0, nullptr);
-    if (out) std::printf("%s\n", out);
-    std::free(out);
+    if (print_json_doc_kept(j.doc) != 0) return EXIT_BAD_INPUT;
   } else {
     print_hits(j, o.english_names);
   }

@@ -94,10 +94,15 @@ std::string pad_left(std::string_view s, size_t w) {
 }
 
 int print_json_doc(yyjson_mut_doc *doc) {
+  int rc = print_json_doc_kept(doc);
+  yyjson_mut_doc_free(doc);
+  return rc;
+}
+
+int print_json_doc_kept(yyjson_mut_doc *doc) {
   yyjson_write_err err{};
   size_t len = 0;
   char *out = doc ? yyjson_mut_write_opts(doc, 0, nullptr, &len, &err) : nullptr;
-  yyjson_mut_doc_free(doc);
   if (!out) {
     std::fprintf(stderr, "orvo-bible: cannot write the JSON output: %s\n",
                  doc ? (err.msg ? err.msg : "unknown error") : "out of memory");

@@ -32,6 +32,9 @@ std::string pad_left(std::string_view s, size_t w);
 // document cannot be written (no output is printed then).
 int print_json_doc(yyjson_mut_doc *doc);
 
+// The same for a document the caller keeps (and frees).
+int print_json_doc_kept(yyjson_mut_doc *doc);
+
 // Writes JSON text produced elsewhere (the core's or the reader's) after
 // checking that it parses; 2 with a message when it does not.
 int print_json_text(const char *json, const char *what);

@@ -49,8 +49,26 @@ for word, nearest in [("shwo", "show"), ("version", "versions"), ("serach", "sea
 
 # An unknown version names the id and lists the ids.
 for args, bad in ((["show", "kjvv", "John 3:16"], "kjvv"), (["show", "Ελληνικά", "John 3:16"], "Ελληνικά"),
-                  (["search", "God", "kjv", "lsgg"], "lsgg")):
+                  (["search", "--versions", "kjv,lsgg", "God"], "lsgg"),
+                  (["search", "--exact", "God", "kjv", "lsgg"], "lsgg"),
+                  (["books", "Ελληνικά"], "Ελληνικά")):
     expect(args, 2, stderr=['unknown version "%s"' % bad, "the built-in versions are " + all_ids])
+
+# Hits of several imported files are labelled with their files.
+with tempfile.TemporaryDirectory() as tmp:
+    a, b = os.path.join(tmp, "a.txt"), os.path.join(tmp, "β.txt")
+    with open(a, "w", encoding="utf-8") as f:
+        f.write("mercy and truth\nλόγος καὶ ἔλεος mercy\n")
+    with open(b, "w", encoding="utf-8") as f:
+        f.write("no mercy here\n")
+    p = expect(["search", "mercy", "--import", a, "--import", b], 0,
+               stdout=["Genesis 1:1 (%s): mercy and truth" % a,
+                       "Genesis 1:2 (%s): λόγος καὶ ἔλεος mercy" % a,
+                       "Genesis 1:1 (%s): no mercy here" % b, "3 hits"])
+    hits = json.loads(run(["search", "--json", "mercy", "--import", a, "--import", b]).stdout)["hits"]
+    if [(h["ref"], h.get("file")) for h in hits] != [("Genesis 1:1", a), ("Genesis 1:2", a),
+                                                      ("Genesis 1:1", b)]:
+        failures.append("search --json --import: hits not labelled with their files: %r" % hits)
 
 # --version gives the tool's and the libraries' versions.
 p = expect(["--version"], 0, stdout=["orvo-bible 1.", "liborvo_bible 1.", "liborvo_bible_reader 1."])

@@ -28,7 +28,8 @@ PER_VERSION = [
     ["show", "--json", "{v},kjv", "Ps 23"],
     ["show", "--json", "--own-numbering", "{v},kjv", "Ps 23:1"],
     ["books", "--json", "{v}"],
-    ["search", "--json", "God", "{v}"],
+    ["search", "--json", "--versions", "{v}", "God"],
+    ["search", "--json", "--exact", "--versions", "{v}", "God"],
 ]
 QUERIES = ["Gott", "Бог", "神", "vie éternelle", "λόγος", "אֱלֹהִים", "Đức Chúa Trời", "하나님"]
 ONCE = [
@@ -36,13 +37,15 @@ ONCE = [
     ["xref", "--json", "John 3:16"],
     ["xref", "--json", "Ps 23:1"],
     ["show", "--json", "kjv,synodal,wlc,lsg,cuv,kr,byz,svd", "Ps 23; John 1:1-3"],
-] + [["search", "--json", q] for q in QUERIES]
+] + [["search", "--json", q] for q in QUERIES] + [
+    ["search", "--json", "--exact", q] for q in QUERIES] + [
+    ["search", "--json", "--marks", "--all-words", "--books", "nt", "λογος θεος"]]
 PER_IMPORT = [
     ["import", "--json", "{f}"],
     ["import", "--json", "{f}", "Genesis 1:1"],
     ["import", "--json", "{f}", "Genesis 1"],
-    ["search", "--json", "--import", "{f}", "an"],
-    ["search", "--json", "--import", "{f}", "the", "kjv"],
+    ["search", "--json", "--import", "{f}", "--versions", "kjv", "the"],
+    ["search", "--json", "--exact", "--import", "{f}", "an"],
 ]
 SKIPPED = {"serve"}
 
