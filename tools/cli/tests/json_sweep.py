@@ -8,16 +8,19 @@ or a message on standard error; an exit 2 or any other outcome is a failure.
 usage: json_sweep.py ORVO_BIBLE_TOOL
 """
 
+import concurrent.futures
 import json
 import os
 import random
 import subprocess
 import sys
 import tempfile
+import threading
 
 TOOL = sys.argv[1]
 failures = []
 runs = 0
+lock = threading.Lock()
 
 # What each subcommand is run with; {v} is a version id, {f} an imported file.
 # Subcommands that print no JSON (serve) are left out on purpose.
@@ -65,7 +68,8 @@ def check_strings(value, where):
 
 def run(args):
     global runs
-    runs += 1
+    with lock:
+        runs += 1
     p = subprocess.run([TOOL] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     shown = " ".join(args)
     if p.returncode in (0, 1) and p.stdout.strip():
@@ -103,11 +107,10 @@ def main():
             failures.append("subcommand %s is not in the sweep" % name)
     ids = [r["id"] for r in json.loads(subprocess.run(
         [TOOL, "versions", "--json"], stdout=subprocess.PIPE, check=True).stdout)]
-    for v in ids:
-        for args in PER_VERSION:
-            run([a.format(v=v) for a in args])
-    for args in ONCE:
-        run(args)
+    # The runs are independent processes: several at a time.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        jobs = [[a.format(v=v) for a in args] for v in ids for args in PER_VERSION] + ONCE
+        list(pool.map(run, jobs))
     with tempfile.TemporaryDirectory() as tmp:
         rng = random.Random(16)
         files = {
