@@ -170,3 +170,55 @@ def test_threads_read_passages_each_in_its_own_state():
     assert results[1] == results[4] == JOHN_3_16_LSG
     assert results[2].startswith("Ибо так возлюбил Бог мир")
     assert run_in_thread(reader.last_error) == ""
+
+
+# ---- aligned passages, local names
+
+@fresh_thread
+def test_several_versions_align_by_meaning_unless_asked_not_to():
+    aligned = reader.passage("Ps 23:1", "kjv,synodal")
+    (row,) = aligned.verses
+    assert aligned.aligned and row.ref == "Psalms 23:1"
+    assert row.refs == ("Psalms 23:1", "Psalms 22:1")
+    assert row.local_refs == ("Psalms 23:1", "Псалтирь 22:1")
+    assert row.texts[0].startswith("The LORD is my shepherd")
+    assert row.texts[1].startswith("Господь")
+    by_number = reader.passage("Ps 23:1", "kjv,synodal", align=False)
+    assert not by_number.aligned and by_number.verses[0].refs is None
+    assert by_number.verses[0].texts[1] != row.texts[1]
+    assert reader.books("lsg").books[0].local_name == "Genèse"
+
+
+# ---- search
+
+@pytest.mark.parametrize("query, versions, options, ref, matched", [
+    ("dieu a tant aime", "lsg", {"marks": True}, "John 3:16", "Dieu a tant aimé"),
+    ("ВОЗЛЮБИЛ БОГ", "synodal", {}, "John 3:16", "возлюбил Бог"),
+    ("ΛΟΓΟΣ", "byz", {"books": "John", "limit": 1}, "John 1:1", "λογος"),
+    ("太初有道", "cuv", {}, "John 1:1", "太初有道"),
+    ("charity hope", "kjv", {"all_words": True, "whole_words": True, "books": ["1 Cor"]},
+     "1 Corinthians 13:13", "charity"),  # all words: the match is the first word's
+])
+@fresh_thread
+def test_search_hits_with_character_spans(query, versions, options, ref, matched):
+    result = reader.search(query, versions, **options)
+    assert result.total >= 1 and len(result.hits) >= 1
+    hit = next(h for h in result.hits if h.ref == ref)
+    assert isinstance(hit, reader.SearchHit) and hit.matched == matched
+    a, b = hit.span
+    assert hit.text[a:b] == matched
+    assert hit.text.encode()[hit.match[0]:hit.match[1]].decode() == matched
+    assert "case" in result.flags and (("marks" in result.flags) == bool(options.get("marks")))
+
+
+@fresh_thread
+def test_search_without_hits_and_refusals():
+    none = reader.search("zzzqqq", "kjv")
+    assert none.total == 0 and none.hits == () and none.versions == ("kjv",)
+    expect_error(ob.BadArgument, 'orvo_reader_search: unknown book "Xyz"',
+                 reader.search, "God", "kjv", books="Xyz")
+    for limit in (0, 100_001):
+        with pytest.raises(ValueError):
+            reader.search("God", "kjv", limit=limit)
+    limited = reader.search("God", "kjv", limit=3)
+    assert len(limited.hits) == 3 and limited.total > 3
