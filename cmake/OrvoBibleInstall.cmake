@@ -1,7 +1,7 @@
 # Installation: the shared library with its SONAME links, the header, a
 # pkg-config file, a CMake package (orvo_bible::orvo_bible), the orvo-bible
-# tool and its man page. Static libraries, the test core and the packing tool
-# stay in the build tree.
+# tool with its server program and its man page. Static libraries, the test
+# core and the packing tool stay in the build tree.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -56,6 +56,15 @@ if(TARGET orvo-bible)
   file(RELATIVE_PATH _bin_to_lib "/_p/${CMAKE_INSTALL_BINDIR}" "/_p/${CMAKE_INSTALL_LIBDIR}")
   set_target_properties(orvo-bible PROPERTIES INSTALL_RPATH "$ORIGIN/${_bin_to_lib}")
   install(TARGETS orvo-bible RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  # The server program `orvo-bible serve` runs is private to the tool: it goes
+  # to libexec, and the tool finds it there by the path from its own folder.
+  set(ORVO_BIBLE_SERVE_DIR "${CMAKE_INSTALL_LIBEXECDIR}/orvo-bible")
+  file(RELATIVE_PATH _bin_to_serve "/_p/${CMAKE_INSTALL_BINDIR}" "/_p/${ORVO_BIBLE_SERVE_DIR}")
+  target_compile_definitions(orvo-bible PRIVATE
+    ORVO_SERVE_FROM_BINDIR="${_bin_to_serve}/orvo-bible-serve")
+  file(RELATIVE_PATH _serve_to_lib "/_p/${ORVO_BIBLE_SERVE_DIR}" "/_p/${CMAKE_INSTALL_LIBDIR}")
+  set_target_properties(orvo-bible-serve PROPERTIES INSTALL_RPATH "$ORIGIN/${_serve_to_lib}")
+  install(TARGETS orvo-bible-serve RUNTIME DESTINATION ${ORVO_BIBLE_SERVE_DIR} COMPONENT runtime)
   install(FILES docs/orvo-bible.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()

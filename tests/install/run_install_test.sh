@@ -42,7 +42,8 @@ if command -v objdump >/dev/null; then
   objdump -p "$libdir/liborvo_bible.so.1.0.0" | grep -Eq 'SONAME +liborvo_bible\.so\.1$' ||
     fail "the library's SONAME is not liborvo_bible.so.1"
 fi
-for f in include/orvo_bible.h bin/orvo-bible share/man/man1/orvo-bible.1; do
+for f in include/orvo_bible.h bin/orvo-bible libexec/orvo-bible/orvo-bible-serve \
+  share/man/man1/orvo-bible.1; do
   [ -f "$prefix/$f" ] || fail "$f not installed"
 done
 [ -f "$libdir/pkgconfig/orvo_bible.pc" ] || fail "orvo_bible.pc not installed"
@@ -84,5 +85,22 @@ esac
 echo "== installed orvo-bible"
 "$prefix/bin/orvo-bible" versions --json | grep -q '"id":"kjv"' ||
   fail "the installed orvo-bible does not list the versions"
+
+# `serve` runs the server program from libexec, which finds the libraries by
+# its own run path; the server prints its address once it listens.
+echo "== installed orvo-bible serve"
+"$prefix/bin/orvo-bible" serve --help | grep -q -- '--preload' ||
+  fail "the installed orvo-bible serve --help does not show the server's options"
+"$prefix/bin/orvo-bible" serve --port 0 --threads 1 >"$work/serve.out" 2>"$work/serve.err" &
+serve_pid=$!
+for _ in $(seq 100); do
+  grep -q 'listening on' "$work/serve.out" && break
+  kill -0 "$serve_pid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q 'listening on http://127\.0\.0\.1:' "$work/serve.out" ||
+  { cat "$work/serve.err" >&2; kill "$serve_pid" 2>/dev/null; fail "the installed server did not start"; }
+kill -TERM "$serve_pid"
+wait "$serve_pid" || fail "the installed server did not stop cleanly on SIGTERM"
 
 echo "install test: all checks passed"

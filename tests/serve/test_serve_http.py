@@ -8,9 +8,11 @@ import json
 import os
 import resource
 import selectors
+import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import urllib.parse
@@ -479,6 +481,45 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(p.returncode, 2, p.stderr)
                 self.assertIn(message, p.stderr)
                 self.assertEqual(p.stdout, "")
+
+    def test_the_tool_hands_every_argument_to_the_server_program(self):
+        # --help and usage errors after `serve` are the server's, not the tool's.
+        p = subprocess.run([BINARY, "serve", "--help"], capture_output=True, text=True, timeout=60)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIn("Usage: orvo-bible serve [OPTIONS]", p.stdout)
+        for option in ("--bind", "--port", "--threads", "--preload", "--log",
+                       "--max-connections", "--timeout"):
+            self.assertIn(option, p.stdout)
+        p = subprocess.run([BINARY, "serve", "--port", "70000"],
+                           capture_output=True, text=True, timeout=60)
+        self.assertEqual(p.returncode, 2, p.stderr)
+        self.assertIn("--port: Value 70000 not in range", p.stderr)
+
+    def test_only_the_server_program_links_the_http_library(self):
+        try:
+            needed = subprocess.run(["readelf", "-d", BINARY], capture_output=True,
+                                    text=True, check=True).stdout
+        except (OSError, subprocess.CalledProcessError):
+            self.skipTest("no readelf here")
+        self.assertIn("liborvo_bible.so", needed)
+        self.assertNotIn("libmicrohttpd", needed)
+
+    def test_missing_server_program_is_reported(self):
+        # A copy of the tool alone in a folder finds no server beside it.
+        with tempfile.TemporaryDirectory() as d:
+            tool = os.path.join(d, "orvo-bible")
+            shutil.copy(BINARY, tool)
+            p = subprocess.run([tool, "serve", "--port", "0"],
+                               capture_output=True, text=True, timeout=60)
+            alone = subprocess.run([tool, "show", "kjv", "John 11:35"],
+                                   capture_output=True, text=True, timeout=60)
+        self.assertEqual(p.returncode, 2, p.stderr)
+        self.assertIn("cannot run orvo-bible-serve", p.stderr)
+        self.assertIn(os.path.join(d, "orvo-bible-serve"), p.stderr)
+        self.assertEqual(p.stdout, "")
+        # Every other command works without it.
+        self.assertEqual(alone.returncode, 0, alone.stderr)
+        self.assertIn("Jesus wept.", alone.stdout)
 
     def test_ipv6_loopback(self):
         try:

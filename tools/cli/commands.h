@@ -16,6 +16,9 @@ void add_books_command(CLI::App &app, int &status);  // through the reader
 void add_xref_command(CLI::App &app, int &status);
 void add_search_command(CLI::App &app, int &status);
 void add_import_command(CLI::App &app, int &status);
+// `serve` runs the server program with the arguments that follow it
+// (cmd_serve.cpp); the tool itself does not link the HTTP library.
+void add_serve_command(CLI::App &app, int &status);
 
 // Looks ref up in the current version and prints the verse, or the chapter
 // one numbered verse a line. Returns the exit status; errors go to stderr.

@@ -11,7 +11,6 @@
 
 #include "commands.h"
 #include "orvo_bible.h"
-#include "serve_command.h"
 #include "orvo_bible_reader.h"
 #include "output.h"
 

@@ -2,10 +2,10 @@
 
 #include "server.h"
 
-void add_serve_command(CLI::App &app, int &status) {
+void add_serve_options(CLI::App &app, int &status) {
   static ServeConfig cfg;
   static std::string preload;
-  auto *cmd = app.add_subcommand("serve", "Serve the versions, passages and search over HTTP, with a reading page");
+  auto *cmd = &app;
   cmd->add_option("--bind", cfg.bind, "Address to listen on")->capture_default_str();
   cmd->add_option("--port", cfg.port, "Port to listen on (0: any free port)")
       ->check(CLI::Range(0, 65535))->capture_default_str();

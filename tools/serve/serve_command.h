@@ -1,8 +1,9 @@
-// Registers `orvo-bible serve` on the tool's command line.
+// The command line of the HTTP server, which `orvo-bible serve` runs.
 #pragma once
 
 #include <CLI/CLI.hpp>
 
-// Adds the serve subcommand to app; its callback runs the server and stores
-// the exit status in status.
-void add_serve_command(CLI::App &app, int &status);
+// Adds the server's options to cmd (the server program's own app, named
+// "orvo-bible serve"); its callback runs the server and stores the exit
+// status in status.
+void add_serve_options(CLI::App &cmd, int &status);
