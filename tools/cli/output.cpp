@@ -60,7 +60,11 @@ std::string utf8_trim_excerpt(std::string_view s) {
   if (lead) s.remove_prefix(1);
   bool trail = !s.empty() && s.back() == '.';
   if (trail) s.remove_suffix(1);
-  return (lead ? "." : "") + utf8_trim_cut(s) + (trail ? "." : "");
+  std::string out;
+  if (lead) out.push_back('.');
+  out += utf8_trim_cut(s);
+  if (trail) out.push_back('.');
+  return out;
 }
 
 size_t display_width(std::string_view s) {

@@ -1,13 +1,22 @@
 // The tool's output helpers: cleaning, trimming cut excerpts, display widths.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "output.h"
 
 namespace {
 
 const std::string kFFFD = "\xEF\xBF\xBD";
+
+// Joins pieces by appending (g++ 12 at -O3 warns falsely on "x" + std::string).
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (std::string_view p : parts) s.append(p);
+  return s;
+}
 
 struct TrimCase {
   const char *name;
@@ -24,19 +33,19 @@ TEST(ToolOutput, ExcerptsLoseThePartialCharactersAtTheirEnds) {
   const std::string ext_b = "\xF0\xA0\x80\x80";  // U+20000, 4 bytes
   const TrimCase cases[] = {
       {"whole", cjk, cjk},
-      {"cjk head cut", "." + cjk.substr(1) + ".", ".初有道."},
-      {"cjk tail cut", cjk.substr(0, 10) + ".", "太初有."},
-      {"cjk both", "." + cjk.substr(2, 8) + ".", ".初有."},
-      {"greek head", "." + greek.substr(1), ".όγος"},
-      {"greek tail", greek.substr(0, 9) + ".", "λόγο."},
-      {"hebrew both", "." + hebrew.substr(1, hebrew.size() - 2) + ".",
-       "." + hebrew.substr(2, hebrew.size() - 4) + "."},
+      {"cjk head cut", cat({".", cjk.substr(1), "."}), ".初有道."},
+      {"cjk tail cut", cat({cjk.substr(0, 10), "."}), "太初有."},
+      {"cjk both", cat({".", cjk.substr(2, 8), "."}), ".初有."},
+      {"greek head", cat({".", greek.substr(1)}), ".όγος"},
+      {"greek tail", cat({greek.substr(0, 9), "."}), "λόγο."},
+      {"hebrew both", cat({".", hebrew.substr(1, hebrew.size() - 2), "."}),
+       cat({".", hebrew.substr(2, hebrew.size() - 4), "."})},
       {"cyrillic tail without a dot", cyrillic.substr(0, 9), "Слов"},
-      {"four-byte cut after two", "x" + ext_b.substr(0, 2) + ".", "x."},
-      {"four-byte cut after three", "x" + ext_b.substr(0, 3) + ".", "x."},
-      {"four-byte head", "." + ext_b.substr(1) + "é", ".é"},
+      {"four-byte cut after two", cat({"x", ext_b.substr(0, 2), "."}), "x."},
+      {"four-byte cut after three", cat({"x", ext_b.substr(0, 3), "."}), "x."},
+      {"four-byte head", cat({".", ext_b.substr(1), "é"}), ".é"},
       {"a verse that starts and ends with a full stop", "...and so. .", "...and so. ."},
-      {"a bad byte inside stays visible", "a\xFF" "b", "a" + kFFFD + "b"},
+      {"a bad byte inside stays visible", "a\xFF" "b", cat({"a", kFFFD, "b"})},
       {"empty", "", ""},
       {"only a cut piece", ".\xA4.", ".."},
   };
