@@ -1,7 +1,7 @@
 # Turns the versification mapping, and our own rows (martin's numbering, and
 # joins the mapping lacks for the Vulgate), into a C++ table.
 # Run at build time:
-#   cmake -DMAPPING=<mapping.tsv> -DOWN=<versification_own.tsv> -DOUT=<file.cpp> -P versification_gen.cmake
+#   cmake -DMAPPING=<mapping.tsv> -DOWN=<versification_own.rows> -DOUT=<file.cpp> -P versification_gen.cmake
 #
 # Each input line is
 #   from_scheme from_book from_chapter from_first from_last to_scheme to_book to_chapter to_first to_last
