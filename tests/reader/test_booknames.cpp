@@ -433,7 +433,10 @@ TEST(BookNames, Folding) {
 #ifdef ORVO_BOOKNAMES_GEN
 // The generator refuses malformed data, naming the file and line.
 TEST(BookNamesGenerator, RefusesMalformedData) {
-  const std::string dir = testing::TempDir();
+  // A folder of its own: other runs of the suite may be writing at once.
+  std::string tmpl = testing::TempDir() + "orvo_bn_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::string dir = tmpl + "/";
   auto write = [&](const char *name, const std::string &text) {
     std::string path = dir + name;
     FILE *f = fopen(path.c_str(), "wb");
@@ -480,6 +483,7 @@ TEST(BookNamesGenerator, RefusesMalformedData) {
   std::string cmd = std::string(ORVO_BOOKNAMES_GEN) + " --names " + names + " --ambiguous " + amb_ok +
                     " --out " + dir + "bn_table.c";
   EXPECT_EQ(system(cmd.c_str()), 0);
+  EXPECT_EQ(system(("rm -rf '" + tmpl + "'").c_str()), 0);
 }
 #endif
 
