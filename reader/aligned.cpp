@@ -10,6 +10,7 @@
 #include "json_out.h"
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
+#include "passage.h"
 #include "shape.h"
 #include "versification.h"
 
@@ -276,22 +277,9 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
     ok = fetch(doc, rd, nv, vi, texts);
   }
 
-  ReaderText canon = {nullptr, 0, 0, 0};
-  reader_canonical(p->items, p->count, &canon);
-  yyjson_mut_val *root = ok ? yyjson_mut_obj(doc) : nullptr;
-  yyjson_mut_val *versions = ok ? yyjson_mut_arr(doc) : nullptr;
-  yyjson_mut_val *verses = ok ? yyjson_mut_arr(doc) : nullptr;
-  ok = root && versions && verses && !canon.failed;
-  if (ok) {
-    yyjson_mut_doc_set_root(doc, root);
-    ok = yyjson_mut_obj_add_strncpy(doc, root, "passage", canon.p ? canon.p : "", canon.len) &&
-         yyjson_mut_obj_add_val(doc, root, "versions", versions) &&
-         yyjson_mut_obj_add_val(doc, root, "verses", verses);
-  }
-  reader_text_free(&canon);
-  for (int vi = 0; ok && vi < nv; vi++) ok = yyjson_mut_arr_add_str(doc, versions, set->v[vi]->label);
   int langs[READER_MAX_VERSIONS];
-  for (int vi = 0; vi < nv; vi++) langs[vi] = booknames_lang_of_version(set->v[vi]->id);
+  yyjson_mut_val *verses = ok ? reader_passage_head(doc, set, p, langs) : nullptr;
+  ok = verses != nullptr;
   size_t row = 0;
   for (size_t i = 0; ok && i < rd->count; i++) {
     const VersAligned &a = rd->items[i];

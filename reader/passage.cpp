@@ -182,22 +182,9 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
     ok = fetch(doc, set->v[vi], rows, nv, vi, texts);
   }
 
-  ReaderText canon = {nullptr, 0, 0, 0};
-  reader_canonical(p->items, p->count, &canon);
-  yyjson_mut_val *root = ok ? yyjson_mut_obj(doc) : nullptr;
-  yyjson_mut_val *versions = ok ? yyjson_mut_arr(doc) : nullptr;
-  yyjson_mut_val *verses = ok ? yyjson_mut_arr(doc) : nullptr;
-  ok = root && versions && verses && !canon.failed;
-  if (ok) {
-    yyjson_mut_doc_set_root(doc, root);
-    ok = yyjson_mut_obj_add_strncpy(doc, root, "passage", canon.p ? canon.p : "", canon.len) &&
-         yyjson_mut_obj_add_val(doc, root, "versions", versions) &&
-         yyjson_mut_obj_add_val(doc, root, "verses", verses);
-  }
-  reader_text_free(&canon);
-  for (int vi = 0; ok && vi < nv; vi++) ok = yyjson_mut_arr_add_str(doc, versions, set->v[vi]->label);
   int langs[READER_MAX_VERSIONS];
-  for (int vi = 0; vi < nv; vi++) langs[vi] = booknames_lang_of_version(set->v[vi]->id);
+  yyjson_mut_val *verses = ok ? reader_passage_head(doc, set, p, langs) : nullptr;
+  ok = verses != nullptr;
   for (size_t k = 0; ok && k < rows->count; k++) {
     const ReaderRow &row = rows->items[k];
     char ref[96];
@@ -233,6 +220,27 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
 }
 
 }  // namespace
+
+yyjson_mut_val *reader_passage_head(yyjson_mut_doc *doc, const ReaderVersionSet *set,
+                                    const ParsedPassage *p, int *langs) {
+  ReaderText canon = {nullptr, 0, 0, 0};
+  reader_canonical(p->items, p->count, &canon);
+  yyjson_mut_val *root = yyjson_mut_obj(doc);
+  yyjson_mut_val *versions = yyjson_mut_arr(doc);
+  yyjson_mut_val *verses = yyjson_mut_arr(doc);
+  bool ok = root && versions && verses && !canon.failed;
+  if (ok) {
+    yyjson_mut_doc_set_root(doc, root);
+    ok = yyjson_mut_obj_add_strncpy(doc, root, "passage", canon.p ? canon.p : "", canon.len) &&
+         yyjson_mut_obj_add_val(doc, root, "versions", versions) &&
+         yyjson_mut_obj_add_val(doc, root, "verses", verses);
+  }
+  reader_text_free(&canon);
+  for (int vi = 0; ok && vi < set->count; vi++)
+    ok = yyjson_mut_arr_add_str(doc, versions, set->v[vi]->label);
+  for (int vi = 0; vi < set->count; vi++) langs[vi] = booknames_lang_of_version(set->v[vi]->id);
+  return ok ? verses : nullptr;
+}
 
 extern "C" int orvo_reader_passage(const char *versions, const char *passage) {
   static const char FN[] = "orvo_reader_passage";

@@ -4,6 +4,7 @@
 #define ORVO_READER_PASSAGE_H
 
 #include <stddef.h>
+#include <yyjson.h>
 
 #include "grammar.h"
 #include "shape.h"
@@ -30,5 +31,12 @@ int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Read
                    long *empty_range);
 
 void reader_rows_free(ReaderRows *rows);
+
+// Starts the result shared by passages and aligned readings: sets doc's root
+// to {"passage": the canonical form of p, "versions": the labels of set,
+// "verses": []} and returns the empty "verses" array, after filling
+// langs[0..set->count) with each version's language. NULL when out of memory.
+yyjson_mut_val *reader_passage_head(yyjson_mut_doc *doc, const ReaderVersionSet *set,
+                                    const ParsedPassage *p, int *langs);
 
 #endif
