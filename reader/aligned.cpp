@@ -357,21 +357,7 @@ extern "C" int orvo_reader_aligned(const char *versions, const char *passage) {
   if (rows > 0) return 0;
 
   // Understood, but no version holds any of it: say which part.
-  ReaderText what = {nullptr, 0, 0, 0};
-  ReaderRange r = g_parsed.items[empty < 0 ? 0 : empty];
-  r.sep = 0;
-  reader_canonical(&r, 1, &what);
-  ReaderText names = {nullptr, 0, 0, 0};
-  for (int i = 0; i < set.count; i++) {
-    if (i) reader_text_add(&names, ", ", 2);
-    reader_text_add(&names, set.v[i]->label, strlen(set.v[i]->label));
-  }
-  char q[READER_QUOTE_SIZE];
-  reader_quote(what.p ? what.p : "", what.len, q);
-  rc = reader_note(FN, "%s is %s %s", q, set.count > 1 ? "in none of" : "not in", names.p ? names.p : "");
-  reader_text_free(&what);
-  reader_text_free(&names);
-  return rc;
+  return reader_passage_absent(FN, &set, &g_parsed, empty);
 }
 
 void reader_release_aligned(void) { reader_passage_free(&g_parsed); }

@@ -221,6 +221,26 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
 
 }  // namespace
 
+int reader_passage_absent(const char *fn, const ReaderVersionSet *set, const ParsedPassage *p,
+                          long empty_range) {
+  ReaderText what = {nullptr, 0, 0, 0};
+  ReaderRange r = p->items[empty_range < 0 ? 0 : empty_range];
+  r.sep = 0;
+  reader_canonical(&r, 1, &what);
+  ReaderText names = {nullptr, 0, 0, 0};
+  for (int i = 0; i < set->count; i++) {
+    if (i) reader_text_add(&names, ", ", 2);
+    reader_text_add(&names, set->v[i]->label, strlen(set->v[i]->label));
+  }
+  char q[READER_QUOTE_SIZE];
+  reader_quote(what.p ? what.p : "", what.len, q);
+  int rc = reader_note(fn, "%s is %s %s", q, set->count > 1 ? "in none of" : "not in",
+                       names.p ? names.p : "");
+  reader_text_free(&what);
+  reader_text_free(&names);
+  return rc;
+}
+
 yyjson_mut_val *reader_passage_head(yyjson_mut_doc *doc, const ReaderVersionSet *set,
                                     const ParsedPassage *p, int *langs) {
   ReaderText canon = {nullptr, 0, 0, 0};
@@ -264,22 +284,7 @@ extern "C" int orvo_reader_passage(const char *versions, const char *passage) {
   if (g_rows.count > 0) return 0;
 
   // Understood, but no version holds any of it: say which part.
-  ReaderText what = {nullptr, 0, 0, 0};
-  ReaderRange r = g_parsed.items[empty_range < 0 ? 0 : empty_range];
-  r.sep = 0;
-  reader_canonical(&r, 1, &what);
-  ReaderText names = {nullptr, 0, 0, 0};
-  for (int i = 0; i < set.count; i++) {
-    if (i) reader_text_add(&names, ", ", 2);
-    reader_text_add(&names, set.v[i]->label, strlen(set.v[i]->label));
-  }
-  char q[READER_QUOTE_SIZE];
-  reader_quote(what.p ? what.p : "", what.len, q);
-  int rc = reader_note(FN, "%s is %s %s", q, set.count > 1 ? "in none of" : "not in",
-                       names.p ? names.p : "");
-  reader_text_free(&what);
-  reader_text_free(&names);
-  return rc;
+  return reader_passage_absent(FN, &set, &g_parsed, empty_range);
 }
 
 void reader_release_passage(void) {

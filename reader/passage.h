@@ -39,4 +39,10 @@ void reader_rows_free(ReaderRows *rows);
 yyjson_mut_val *reader_passage_head(yyjson_mut_doc *doc, const ReaderVersionSet *set,
                                     const ParsedPassage *p, int *langs);
 
+// The note of a well-formed passage that no version of set holds: names the
+// part (the range empty_range of p, or its first) and the versions, e.g.
+// "John 22" is not in kjv. Returns what reader_note returns (1).
+int reader_passage_absent(const char *fn, const ReaderVersionSet *set, const ParsedPassage *p,
+                          long empty_range);
+
 #endif
