@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (t[0] == ' ' || t[0] == '\t') __builtin_trap();
       char last = t[len - 1];
       if (last == ' ' || last == '\t' || last == '\r') __builtin_trap();
+      // Stored lines are moved down within the block the file was read
+      // into: each must still be a run of the file's own bytes.
+      if (!memmem(data, size, t, len)) __builtin_trap();
     }
     bible_lookup("Genesis 1:1");
     bible_lookup("Genesis 1");

@@ -191,6 +191,9 @@ ORVO_BIBLE_API const char *orvo_crossrefs_json(void);
  *   "bible_import_file: no verses found",
  *   "bible_import_file: max loaded versions reached"
  * After a failure the thread's versions and current version are unchanged.
+ * Memory: the version keeps its text and four bytes per stored line (about
+ * the file's size; at most 3 x for one-letter lines); the call needs no
+ * more than that and keeps nothing else, also when it fails.
  */
 ORVO_BIBLE_API int bible_import_file(const char *path);
 

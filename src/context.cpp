@@ -9,7 +9,6 @@
 #include <atomic>
 
 #include "heap.h"
-#include "import.h"
 #include "record.h"
 #include "search.h"
 
@@ -42,7 +41,6 @@ void release_state(void *value) {
   if (!st || st != state) return;
   for (int i = 0; i < st->loaded_count; i++) orvo_record_release(&st->loaded[i]);
   orvo_release_hits();
-  orvo_release_import();
   state = nullptr;
   orvo_unmap(st, sizeof *st);
   ORVO_COUNT_STATE(-1);

@@ -39,13 +39,6 @@ typedef struct SearchHit {
   char *version;
 } SearchHit;
 
-/* Line table of the last imported file. */
-typedef struct ImportLines {
-  char **lines;
-  uint32_t *line_lengths;
-  int line_count;
-} ImportLines;
-
 /* Everything a thread holds beyond its error text. Created on the thread's
  * first call that needs it, zero-filled (no version current), as one
  * anonymous mapping, so that pages are only paid for once written; released
@@ -56,8 +49,6 @@ typedef struct ThreadState {
   int loaded_count;
   int hit_count;
   LoadedVersion loaded[ORVO_MAX_LOADED];
-  char *imp_buf; /* the last import's file text */
-  ImportLines imp;
   unsigned char qbuf[ORVO_QBUF_SIZE]; /* the last search's folded query */
   char text[ORVO_TEXT_BUF_SIZE];
   char json[ORVO_JSON_BUF_SIZE];
@@ -100,8 +91,6 @@ long orvo_test_live_states(void);
 #define ORVO_JSON_BUF (orvo_test_state()->json)
 #define ORVO_HITS (orvo_test_state()->hits)
 #define ORVO_HIT_COUNT (orvo_test_state()->hit_count)
-#define ORVO_IMP_BUF (orvo_test_state()->imp_buf)
-#define ORVO_IMP (orvo_test_state()->imp)
 #endif
 
 #ifdef __cplusplus

@@ -7,11 +7,12 @@
 // after their verse number. Any other line is stored whole, so nothing the
 // user wrote is lost.
 //
-// Memory: the file text and the line table (the import scratch, imp_buf and
-// imp of the thread's state) belong to the last import of the thread until the next one.
-// The record holds its own copy of every stored line, so it depends on no
-// scratch. A failed import never changes the table or the current version.
-#include "import.h"
+// Memory: the file is read into the block that becomes the record's text,
+// and the stored lines are slices of that block, found through the record's
+// offset table. An import allocates these two blocks and the four one-entry
+// arrays of the record, and releases or keeps them all before it returns:
+// nothing but a successful import's record stays with the thread. A failed
+// import never changes the table or the current version.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -104,12 +105,10 @@ size_t read_up_to(int fd, char *buf, size_t n) {
   return got;
 }
 
-// Drops the line table and file text that this import installed, leaving
-// the scratch empty.
-int fail_out_of_memory(LoadedVersion *record) {
-  if (record) orvo_record_release(record);
-  orvo_release_import();
-  orvo_set_error(ORVO_MSG_IMPORT_OOM);
+// Releases the arrays that the import allocated so far and stores msg.
+int fail(LoadedVersion *record, const char *msg) {
+  orvo_record_release(record);
+  orvo_set_error(msg);
   return -1;
 }
 
@@ -137,41 +136,43 @@ extern "C" int bible_import_file(const char *path) {
   }
   const size_t size = (size_t)info.st_size;
 
+  // The file is read straight into what becomes the record's text block,
+  // and each stored line is then moved down to its place in the block. A
+  // stored line is never longer than the line it came from, and it ends in
+  // a NUL where the line ended in a line feed, so the write position never
+  // passes the start of the line being read: the import needs the text
+  // block and the offset table and nothing else beyond one line's work
+  // buffer, and keeps nothing but the record.
   ThreadState *st = orvo_state_get();
-  char *buf = st ? static_cast<char *>(orvo_malloc(size + 1)) : nullptr;
-  if (!buf) {
+  LoadedVersion L = {};
+  L.text = st ? static_cast<char *>(orvo_malloc(size + 1)) : nullptr;
+  if (!L.text) {
     close(fd);
-    orvo_set_error(ORVO_MSG_IMPORT_OOM);
-    return -1;
+    return fail(&L, ORVO_MSG_IMPORT_OOM);
   }
+  char *const buf = L.text;
   size_t got = read_up_to(fd, buf, size);
   close(fd);
   buf[got] = '\0';
 
-  // The new file replaces the previous import's scratch.
-  orvo_release_import();
-  ImportLines &imp = st->imp;
-  st->imp_buf = buf;
-  imp.line_count = 0;
-
-  // The text ends at its first NUL. Count its lines: the line feeds, and one
-  // more when the text does not end in a line feed. Counting from the text
-  // rather than from the last byte read keeps a line that ends at a NUL
-  // (as in "abc<NUL><LF>") from falling outside the room.
+  // The text ends at its first NUL. A stored line holds at least one byte
+  // and is parted from the next by a line feed, so the text holds at most
+  // (length + 1) / 2 of them, and never more than its lines: the line
+  // feeds, and one more when the text does not end in a line feed.
   const size_t text_len = strlen(buf);
-  size_t counted = 0;
-  for (size_t i = 0; i < text_len; i++) counted += buf[i] == '\n';
-  if (text_len > 0 && buf[text_len - 1] != '\n') counted++;
+  size_t lines = 0;
+  for (const char *p = buf, *e = buf + text_len;
+       (p = static_cast<const char *>(memchr(p, '\n', (size_t)(e - p)))) != nullptr; p++)
+    lines++;
+  if (text_len > 0 && buf[text_len - 1] != '\n') lines++;
+  size_t room = (text_len + 1) / 2;
+  if (lines < room) room = lines;
+  L.verse_offsets = static_cast<uint32_t *>(orvo_malloc((room + 1) * sizeof(uint32_t)));
+  if (!L.verse_offsets) return fail(&L, ORVO_MSG_IMPORT_OOM);
 
-  const size_t room = 2 * counted;
-  imp.lines = static_cast<char **>(orvo_malloc(room * sizeof(char *)));
-  imp.line_lengths = static_cast<uint32_t *>(orvo_malloc((room + 1) * sizeof(uint32_t)));
-  if (!imp.lines || !imp.line_lengths) return fail_out_of_memory(nullptr);
-
-  // Store one verse per line. line_count always equals the number of owned
-  // copies in lines, so the scratch is consistent whenever the call returns.
   char work[WORK_SIZE];
-  uint64_t block_len = 0;
+  size_t count = 0;
+  size_t out = 0;  // where the next stored line goes in the text block
   const char *const end = buf + text_len;
   const char *next = buf;
   while (next < end) {
@@ -205,74 +206,41 @@ extern "C" int bible_import_file(const char *path) {
       }
     }
 
-    if ((size_t)imp.line_count >= room) continue;  // beyond the room
-    size_t len = (size_t)(stop - text);
-    char *copy = orvo_strndup(text, len);
-    if (!copy) return fail_out_of_memory(nullptr);
-    imp.lines[imp.line_count] = copy;
-    imp.line_lengths[imp.line_count] = (uint32_t)len;
-    imp.line_count++;
-    block_len += len + 1;
+    if (count >= room) break;  // cannot happen (see above); never write past the table
+    const size_t len = (size_t)(stop - text);
+    L.verse_offsets[count++] = (uint32_t)out;
+    memcpy(buf + out, text, len + 1);  // with its NUL
+    out += len + 1;
   }
 
-  const int count = imp.line_count;
-  imp.line_lengths[count] = 0;
-  if (count == 0) {
-    orvo_set_error(ORVO_MSG_IMPORT_EMPTY);
-    return -1;
-  }
+  if (count == 0) return fail(&L, ORVO_MSG_IMPORT_EMPTY);
+  L.verse_offsets[count] = (uint32_t)out;
 
   // The record: one book numbered 1 with one chapter of every stored line.
-  LoadedVersion L = {};
+  // The text block and the offset table give back what they did not use.
+  L.text = static_cast<char *>(orvo_shrink(buf, out));
+  L.verse_offsets =
+      static_cast<uint32_t *>(orvo_shrink(L.verse_offsets, (count + 1) * sizeof(uint32_t)));
   L.active = 1;
   L.info = nullptr;
   L.book_count = 1;
-  L.verse_count = count;
+  L.verse_count = (int)count;
   L.chapter_count = 1;
   L.book_numbers = static_cast<uint16_t *>(orvo_malloc(sizeof(uint16_t)));
   L.chapters_per_book = static_cast<uint16_t *>(orvo_malloc(sizeof(uint16_t)));
   L.chapter_first_verse = static_cast<uint32_t *>(orvo_malloc(sizeof(uint32_t)));
   L.chapter_verse_count = static_cast<uint32_t *>(orvo_malloc(sizeof(uint32_t)));
-  L.verse_offsets = static_cast<uint32_t *>(orvo_malloc(((size_t)count + 1) * sizeof(uint32_t)));
-  L.text = static_cast<char *>(orvo_malloc((size_t)block_len));
-  if (!L.book_numbers || !L.chapters_per_book || !L.chapter_first_verse || !L.chapter_verse_count ||
-      !L.verse_offsets || !L.text)
-    return fail_out_of_memory(&L);
-
+  if (!L.book_numbers || !L.chapters_per_book || !L.chapter_first_verse || !L.chapter_verse_count)
+    return fail(&L, ORVO_MSG_IMPORT_OOM);
   L.book_numbers[0] = 1;
   L.chapters_per_book[0] = 1;
   L.chapter_first_verse[0] = 0;
   L.chapter_verse_count[0] = (uint32_t)count;
-  uint32_t offset = 0;
-  for (int i = 0; i < count; i++) {
-    uint32_t len = imp.line_lengths[i];
-    L.verse_offsets[i] = offset;
-    memcpy(L.text + offset, imp.lines[i], (size_t)len + 1);  // with its NUL
-    offset += len + 1;
-  }
-  L.verse_offsets[count] = offset;
 
-  // A full table keeps the scratch, as after "no verses found"; the record
-  // is dropped.
+  // A full table drops the record.
   if (orvo_record_append(st, &L, ORVO_MSG_IMPORT_FULL) != 0) {
     orvo_record_release(&L);
     return -1;
   }
   return 0;
-}
-
-extern "C" void orvo_release_import(void) {
-  ThreadState *st = orvo_state();
-  if (!st) return;
-  ImportLines &imp = st->imp;
-  if (imp.lines) {
-    for (int i = 0; i < imp.line_count; i++) orvo_free(imp.lines[i]);
-  }
-  orvo_free(imp.lines);
-  orvo_free(imp.line_lengths);
-  orvo_free(st->imp_buf);
-  imp.lines = nullptr;
-  imp.line_lengths = nullptr;
-  imp.line_count = 0;
-  st->imp_buf = nullptr;
 }

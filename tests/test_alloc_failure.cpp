@@ -122,14 +122,13 @@ TEST(AllocFailure, LoadFailsCleanlyAtEveryAllocation) { on_fresh_thread(walk_loa
 
 void walk_import() {
   ASSERT_EQ(bible_load("weymouth"), 0);
-  ASSERT_EQ(bible_import_file(small_file().path()), 0);  // a previous import's scratch
+  ASSERT_EQ(bible_import_file(small_file().path()), 0);  // an earlier import
   ASSERT_EQ(bible_load("weymouth"), 0);
   ASSERT_EQ(bible_search("wept"), 0);
   const Snapshot before = Snapshot::take();
   long n = 0;
   for (; n < kMaxSteps; n++) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
-    const char *scratch = ORVO_IMP_BUF;
     long attempts = 0;
     int r = with_failure_at(n, &attempts, [] { return bible_import_file(small_file().path()); });
     if (attempts <= n) {
@@ -139,15 +138,6 @@ void walk_import() {
     ASSERT_EQ(r, -1);
     EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_OOM);
     before.expect_same();
-    // No memory for the file text: the previous import's scratch stays.
-    if (n == 0) {
-      EXPECT_EQ(ORVO_IMP_BUF, scratch);
-    }
-    // The scratch is whole or empty, never half released.
-    if (!ORVO_IMP.lines) {
-      EXPECT_EQ(ORVO_IMP.line_count, 0);
-    }
-    for (int i = 0; i < ORVO_IMP.line_count; i++) EXPECT_NE(ORVO_IMP.lines[i], nullptr);
   }
   EXPECT_GT(n, 3);
   EXPECT_EQ(ORVO_LOADED_COUNT, before.count + 1);

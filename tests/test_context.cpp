@@ -21,7 +21,6 @@ TEST(Context, FreshThreadReadsEmptyEverywhere) {
     EXPECT_EQ(bible_search_count(), 0);
     EXPECT_EQ(ORVO_LAST_VERSION, -1);
     EXPECT_EQ(ORVO_LOADED_COUNT, 0);
-    EXPECT_EQ(ORVO_IMP_BUF, nullptr);
   });
 }
 

@@ -1,9 +1,10 @@
-// Plain-text import: line rules, size limits, the scratch, the record, the
-// full table and exhausted memory. Every import runs on a fresh thread so
+// Plain-text import: line rules, size limits, the record, what an import
+// keeps, the full table and exhausted memory. Every import runs on a fresh thread so
 // each case starts from an empty context.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,24 +95,10 @@ std::vector<std::string> record_verses(const LoadedVersion &v) {
   return out;
 }
 
-// The stored lines of the thread's import scratch, checking the line table.
-std::vector<std::string> scratch_lines() {
-  std::vector<std::string> out;
-  for (int i = 0; i < ORVO_IMP.line_count; i++) {
-    EXPECT_EQ(std::strlen(ORVO_IMP.lines[i]), (size_t)ORVO_IMP.line_lengths[i]);
-    out.emplace_back(ORVO_IMP.lines[i]);
-  }
-  if (ORVO_IMP.line_lengths) {
-    EXPECT_EQ(ORVO_IMP.line_lengths[ORVO_IMP.line_count], 0u);
-  }
-  return out;
-}
-
 struct Outcome {
   int rc = 0;
   std::string error;
   std::vector<std::string> verses;  // of the current record after a success
-  std::vector<std::string> scratch;
 };
 
 Outcome import_fresh(const std::string &path) {
@@ -119,7 +106,6 @@ Outcome import_fresh(const std::string &path) {
   test_helpers::on_fresh_thread([&] {
     o.rc = bible_import_file(path.c_str());
     o.error = bible_last_error();
-    o.scratch = scratch_lines();
     if (o.rc == 0) {
       EXPECT_EQ(ORVO_LOADED_COUNT, 1);
       EXPECT_EQ(ORVO_LAST_VERSION, 0);
@@ -184,6 +170,10 @@ const LineCase kLineCases[] = {
     {"the text ends at the first NUL", std::string("first\nsec\0ond\nthird\n", 20),
      {"first", "sec"}},
     {"a line ended by a NUL before a line feed", std::string("abc\0\n", 5), {"abc"}},
+    // Each stored line moves down over the bytes that earlier lines gave up.
+    {"lines after dropped fields and a cut line keep their bytes",
+     "gen 1 1\tab\n" + kLong + "\n\n  z  \n01O\t1\t2\tcd\n" + kLong,
+     {"ab", std::string(4095, 'x'), "z", "cd", std::string(4095, 'x')}},
     {"bytes are kept as they are", "caf\xc3\xa9 \xff\x01\n", {"caf\xc3\xa9 \xff\x01"}},
 };
 
@@ -195,7 +185,6 @@ TEST(Import, LineRules) {
     Outcome o = import_fresh(fixture(c.file));
     ASSERT_EQ(o.rc, 0) << o.error;
     EXPECT_EQ(o.verses, c.stored);
-    EXPECT_EQ(o.scratch, c.stored);
   }
 }
 
@@ -248,26 +237,17 @@ TEST(Import, FileOf64MiBPassesTheSizeTest) {
   unlink(path.c_str());
 }
 
-// Failures before the file is read keep the previous scratch; a failure for
-// want of verses replaces it; none of them touches the table or the current
-// version, nor does a success clear the error text.
+// No failure touches the table or the current version, nor does a success
+// clear the error text.
 TEST(Import, FailedImportsKeepTableAndCurrentVersion) {
   std::string good = fixture("alpha\nbeta\n");
   std::string blanks = fixture("   \n\n");
   test_helpers::on_fresh_thread([&] {
     ASSERT_EQ(bible_import_file(good.c_str()), 0);
-    const char *scratch = ORVO_IMP_BUF;
-    ASSERT_NE(scratch, nullptr);
-
     EXPECT_EQ(bible_import_file((fixtures().path() + "/missing").c_str()), -1);
     EXPECT_EQ(bible_import_file(nullptr), -1);
-    EXPECT_EQ(ORVO_IMP_BUF, scratch);
-    EXPECT_EQ(scratch_lines(), (Lines{"alpha", "beta"}));
-
     EXPECT_EQ(bible_import_file(blanks.c_str()), -1);
     EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_EMPTY);
-    EXPECT_NE(ORVO_IMP_BUF, nullptr);
-    EXPECT_EQ(ORVO_IMP.line_count, 0);
     EXPECT_EQ(ORVO_LOADED_COUNT, 1);
     EXPECT_EQ(ORVO_LAST_VERSION, 0);
     EXPECT_EQ(record_verses(ORVO_LOADED[0]), (Lines{"alpha", "beta"}));
@@ -277,9 +257,9 @@ TEST(Import, FailedImportsKeepTableAndCurrentVersion) {
   });
 }
 
-// Each record owns copies of its lines: replacing the scratch leaves the
-// earlier records intact, and the same file twice gives two equal records.
-TEST(Import, RecordsOutliveTheScratch) {
+// Each import's record is its own: later imports leave the earlier records
+// intact, and the same file twice gives two equal records.
+TEST(Import, EachImportKeepsItsOwnRecord) {
   std::string a = fixture("first file\n");
   std::string b = fixture("second file\nline two\n");
   test_helpers::on_fresh_thread([&] {
@@ -291,9 +271,42 @@ TEST(Import, RecordsOutliveTheScratch) {
     EXPECT_EQ(record_verses(ORVO_LOADED[0]), (Lines{"first file"}));
     EXPECT_EQ(record_verses(ORVO_LOADED[1]), (Lines{"second file", "line two"}));
     EXPECT_EQ(record_verses(ORVO_LOADED[2]), (Lines{"first file"}));
-    EXPECT_EQ(scratch_lines(), (Lines{"first file"}));
   });
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Heap bytes in use in the whole process, from the C library's own count.
+size_t heap_in_use() {
+  struct mallinfo2 mi = mallinfo2();
+  return mi.uordblks + mi.hblkhd;
+}
+
+// An import holds its record and nothing else once it returns, and a failed
+// one holds nothing, also for a file of one-letter lines, where each line
+// once cost a copy and two table entries of its own. Sanitizers and
+// valgrind bring allocators of their own, which this count does not see.
+TEST(Import, KeepsNothingButTheRecord) {
+  const char *preload = std::getenv("LD_PRELOAD");
+  if (preload && std::strstr(preload, "vgpreload")) GTEST_SKIP() << "under valgrind";
+  std::string letters, blanks;
+  for (int i = 0; i < 1 << 20; i++) letters += "a\n";
+  for (int i = 0; i < 1 << 19; i++) blanks += " \t\n";
+  const std::string a = fixture(letters), b = fixture(blanks);
+  const size_t slack = 64 * 1024;
+  test_helpers::on_fresh_thread([&] {
+    ASSERT_EQ(bible_import_file(a.c_str()), 0);  // the thread's heap arena exists from here on
+    const size_t start = heap_in_use();
+    ASSERT_EQ(bible_import_file(a.c_str()), 0);
+    const size_t record = 3 * letters.size() + 4 + 12;  // text, offsets, one-entry arrays
+    const size_t one = heap_in_use();
+    EXPECT_LE(one, start + record + slack);
+    EXPECT_GE(one, start + record);
+    EXPECT_EQ(bible_import_file(b.c_str()), -1);
+    EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_EMPTY);
+    EXPECT_LE(heap_in_use(), one + slack);
+  });
+}
+#endif
 
 TEST(Import, FullTableReportsAndKeepsState) {
   std::string path = fixture("verse\n");
@@ -305,20 +318,17 @@ TEST(Import, FullTableReportsAndKeepsState) {
     EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_FULL);
     EXPECT_EQ(ORVO_LOADED_COUNT, 64);
     EXPECT_EQ(ORVO_LAST_VERSION, 10);
-    EXPECT_EQ(scratch_lines(), (Lines{"verse"}));
   });
 }
 
 // Every allocation of an import fails in turn. Each failure reports out of
-// memory, keeps the table and the current version, and leaves a scratch
-// that is either the previous one (the file text could not be allocated)
-// or empty. LeakSanitizer checks that nothing else stays behind.
+// memory and keeps the table and the current version. LeakSanitizer checks
+// that nothing stays behind.
 TEST(Import, OutOfMemoryAtEveryAllocation) {
   std::string before = fixture("old\n");
   std::string path = fixture("gen 1 1\tone\n\ntwo\n01O\t1\t3\tthree\n");
   test_helpers::on_fresh_thread([&] {
     ASSERT_EQ(bible_import_file(before.c_str()), 0);
-    const char *old_scratch = ORVO_IMP_BUF;
     long n = 0;
     for (;; n++) {
       ASSERT_LT(n, 100);
@@ -331,18 +341,9 @@ TEST(Import, OutOfMemoryAtEveryAllocation) {
       EXPECT_STREQ(bible_last_error(), ORVO_MSG_IMPORT_OOM);
       EXPECT_EQ(ORVO_LOADED_COUNT, 1);
       EXPECT_EQ(ORVO_LAST_VERSION, 0);
-      if (n == 0) {
-        EXPECT_EQ(ORVO_IMP_BUF, old_scratch);
-        EXPECT_EQ(scratch_lines(), (Lines{"old"}));
-      } else {
-        EXPECT_EQ(ORVO_IMP_BUF, nullptr);
-        EXPECT_EQ(ORVO_IMP.lines, nullptr);
-        EXPECT_EQ(ORVO_IMP.line_lengths, nullptr);
-        EXPECT_EQ(ORVO_IMP.line_count, 0);
-      }
     }
-    // file text, two line tables, three line copies, six record arrays
-    EXPECT_EQ(n, 12);
+    // the text block (read into), the offset table, four one-entry arrays
+    EXPECT_EQ(n, 6);
     EXPECT_EQ(ORVO_LOADED_COUNT, 2);
     EXPECT_EQ(ORVO_LAST_VERSION, 1);
     EXPECT_EQ(record_verses(ORVO_LOADED[1]), (Lines{"one", "two", "three"}));
