@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <yyjson.h>
@@ -58,30 +60,70 @@ struct SearchOptions {
 
 // ---- --exact: the core's search -------------------------------------------
 
-// {"query":...,"count":N,"limited":false,"hits":[{"ref","version","text","snippet"},...]}
+// One hit of the core's search, its fields copied out of the thread's hit
+// table; file names the import it came from ("" for a built-in version).
+struct CoreHit {
+  std::string ref, version, text, snippet, file;
+};
+
+// The hits of the core's search over what one thread holds, at most
+// `room`; cut when the search stopped at its limit or more than room hits
+// were found. rc is bible_search's result; on -1, error holds its message.
+struct CoreRun {
+  int rc = 1;
+  bool cut = false;
+  std::string error;
+  std::vector<CoreHit> hits;
+};
+
+// Searches the versions the calling thread holds, keeping at most room hits.
+void core_run(const SearchOptions &o, size_t room, const std::string &file, CoreRun &out) {
+  out.rc = bible_search(o.query.c_str());
+  if (out.rc < 0) {
+    out.error = bible_last_error();
+    return;
+  }
+  // The limit is only told right after the call, and only when a match
+  // beyond the full table was found.
+  const int count = bible_search_count();
+  out.cut = out.rc == 0 && count == ORVO_BIBLE_MAX_HITS &&
+            std::strcmp(bible_last_error(), ORVO_MSG_SEARCH_HIT_LIMIT) == 0;
+  if ((size_t)count > room) out.cut = true;
+  for (int i = 0; i < count && out.hits.size() < room; i++) {
+    out.hits.push_back({bible_search_field(i, "ref"), bible_search_field(i, "version"),
+                        bible_search_field(i, "text"), bible_search_field(i, "snippet"), file});
+  }
+}
+
+// {"query":...,"count":N,"limited":false,"hits":[{"ref","version","text","snippet"[,"file"]},...]}
 // Texts enter the document cleaned (each bad byte as U+FFFD), the excerpt
 // without the partial characters its byte cut left at its ends.
-int print_core_json(const SearchOptions &o, int count, bool cut) {
+int print_core_json(const SearchOptions &o, const std::vector<CoreHit> &found, bool cut) {
   yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
   yyjson_mut_val *root = yyjson_mut_obj(doc);
   yyjson_mut_doc_set_root(doc, root);
   yyjson_mut_obj_add_strcpy(doc, root, "query", utf8_clean(o.query).c_str());
-  yyjson_mut_obj_add_int(doc, root, "count", count);
+  yyjson_mut_obj_add_int(doc, root, "count", (int64_t)found.size());
   yyjson_mut_obj_add_bool(doc, root, "limited", cut);
   yyjson_mut_val *hits = yyjson_mut_arr(doc);
   yyjson_mut_obj_add_val(doc, root, "hits", hits);
-  static const char *const fields[] = {"ref", "version", "text", "snippet"};
-  for (int i = 0; i < count; i++) {
+  for (const CoreHit &h : found) {
     yyjson_mut_val *hit = yyjson_mut_arr_add_obj(doc, hits);
-    for (const char *f : fields) {
-      const char *value = bible_search_field(i, f);
-      std::string clean = f[0] == 's' ? utf8_trim_excerpt(value) : utf8_clean(value);
-      yyjson_mut_obj_add_strcpy(doc, hit, f, clean.c_str());
-    }
+    yyjson_mut_obj_add_strcpy(doc, hit, "ref", utf8_clean(h.ref).c_str());
+    yyjson_mut_obj_add_strcpy(doc, hit, "version", utf8_clean(h.version).c_str());
+    yyjson_mut_obj_add_strcpy(doc, hit, "text", utf8_clean(h.text).c_str());
+    yyjson_mut_obj_add_strcpy(doc, hit, "snippet", utf8_trim_excerpt(h.snippet.c_str()).c_str());
+    if (!h.file.empty()) yyjson_mut_obj_add_strcpy(doc, hit, "file", utf8_clean(h.file).c_str());
   }
   return print_json_doc(doc);
 }
 
+// The core's search names every import "user". So that each hit can carry
+// its file's name, the built-in versions are searched on this thread and
+// each import on a thread of its own (the library's state is per thread),
+// and the hits are joined in the order one search over all of them gives:
+// the versions, then the imports in turn, at most the library's hit limit
+// in all.
 int core_search(const SearchOptions &o, const std::vector<std::string> &versions) {
   for (const std::string &id : versions) {
     if (bible_load(id.c_str()) != 0) {
@@ -89,32 +131,48 @@ int core_search(const SearchOptions &o, const std::vector<std::string> &versions
       return EXIT_BAD_INPUT;
     }
   }
-  if (!o.imports.empty() && import_files(o.imports) != EXIT_FOUND) return EXIT_BAD_INPUT;
-  int rc = bible_search(o.query.c_str());
-  // A full table is cut only when the search says so: the error buffer is
-  // only meaningful right after the call, and the limit message is only
-  // written when a match beyond the table was found.
-  const int count = bible_search_count();
-  const bool cut = rc == 0 && count == ORVO_BIBLE_MAX_HITS &&
-                   std::strcmp(bible_last_error(), ORVO_MSG_SEARCH_HIT_LIMIT) == 0;
-  if (rc < 0) {
-    print_library_error();
-    return EXIT_BAD_INPUT;
+  const size_t limit = ORVO_BIBLE_MAX_HITS;
+  std::vector<CoreHit> found;
+  bool cut = false, any = false;
+  auto take = [&](CoreRun &run) {
+    if (run.rc < 0) {
+      print_error_message(run.error.c_str());
+      return false;
+    }
+    any = any || run.rc == 0;
+    cut = cut || run.cut;
+    for (CoreHit &h : run.hits) found.push_back(std::move(h));
+    return true;
+  };
+  if (!versions.empty()) {
+    CoreRun run;
+    core_run(o, limit, "", run);
+    if (!take(run)) return EXIT_BAD_INPUT;
+  }
+  for (const std::string &file : o.imports) {
+    CoreRun run;
+    int imported = EXIT_BAD_INPUT;
+    std::thread([&] {
+      imported = import_files({file});
+      if (imported == EXIT_FOUND) core_run(o, limit - found.size(), file, run);
+    }).join();
+    if (imported != EXIT_FOUND) return EXIT_BAD_INPUT;
+    if (!take(run)) return EXIT_BAD_INPUT;
   }
   if (o.json) {
-    if (print_core_json(o, count, cut) != 0) return EXIT_BAD_INPUT;
-    return rc == 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
+    if (print_core_json(o, found, cut) != 0) return EXIT_BAD_INPUT;
+    return any ? EXIT_FOUND : EXIT_NOT_FOUND;
   }
-  for (int i = 0; i < count; i++) {
-    const char *shown = bible_search_field(i, o.whole_text ? "text" : "snippet");
-    std::printf("%s (%s): %s\n", bible_search_field(i, "ref"), bible_search_field(i, "version"),
+  for (const CoreHit &h : found) {
+    const std::string &shown = o.whole_text ? h.text : h.snippet;
+    std::printf("%s (%s): %s\n", h.ref.c_str(), h.file.empty() ? h.version.c_str() : h.file.c_str(),
                 (o.whole_text ? utf8_clean(shown) : utf8_trim_excerpt(shown)).c_str());
   }
-  std::printf("%d hit%s\n", count, count == 1 ? "" : "s");
+  std::printf("%zu hit%s\n", found.size(), found.size() == 1 ? "" : "s");
   if (cut)
     std::printf("(the search stopped at the limit of %d hits; more verses match)\n",
                 ORVO_BIBLE_MAX_HITS);
-  return rc == 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
+  return any ? EXIT_FOUND : EXIT_NOT_FOUND;
 }
 
 // ---- the reader's search ------------------------------------------------------

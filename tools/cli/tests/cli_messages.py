@@ -69,6 +69,27 @@ with tempfile.TemporaryDirectory() as tmp:
     if [(h["ref"], h.get("file")) for h in hits] != [("Genesis 1:1", a), ("Genesis 1:2", a),
                                                       ("Genesis 1:1", b)]:
         failures.append("search --json --import: hits not labelled with their files: %r" % hits)
+    # The library's own search too, after the built-in versions and within
+    # its limit of 4,096 hits in all.
+    expect(["search", "--exact", "--text", "mercy", "--import", a, "--import", b], 0,
+           stdout=["Genesis 1:1 (%s): mercy and truth" % a,
+                   "Genesis 1:2 (%s): λόγος καὶ ἔλεος mercy" % a,
+                   "Genesis 1:1 (%s): no mercy here" % b, "3 hits"])
+    got = json.loads(run(["search", "--json", "--exact", "mercy and truth", "kjv",
+                          "--import", a, "--import", b]).stdout)
+    labels = [(h["version"], h.get("file")) for h in got["hits"]]
+    if labels[-1:] != [("user", a)] or any(v != "kjv" or f for v, f in labels[:-1]) \
+            or len(labels) < 2 or got["limited"]:
+        failures.append("search --exact --json with kjv and imports: %r" % labels)
+    many = os.path.join(tmp, "многие.txt")
+    with open(many, "w", encoding="utf-8") as f:
+        f.write("mercy 慈悲\n" * 4095)
+    got = json.loads(run(["search", "--json", "--exact", "mercy", "--import", many,
+                          "--import", a, "--import", b]).stdout)
+    files = [h.get("file") for h in got["hits"]]
+    shape = (got["count"], got["limited"], files.count(many), files.count(a), files.count(b))
+    if shape != (4096, True, 4095, 1, 0) or got["hits"][-1]["ref"] != "Genesis 1:1":
+        failures.append("search --exact over imports past the hit limit: %r" % (shape,))
 
 # --version gives the tool's and the libraries' versions.
 p = expect(["--version"], 0, stdout=["orvo-bible 1.", "liborvo_bible 1.", "liborvo_bible_reader 1."])
