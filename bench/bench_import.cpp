@@ -3,12 +3,15 @@
 // what stays resident after it, both as growth over the child's resident
 // set before the call, and beside the bytes of the record the import built.
 //
-// Two files, both of the largest size an import takes:
+// Files of the largest size an import takes:
 //   realistic   lines of words, most with a reference field, some columned,
 //               some plain, a few empty or CR LF ended;
 //   one-letter  "a\n" over and over (33,554,432 lines), where a record needs
 //               the most room per byte of file: two bytes of text and a
-//               four-byte offset per two-byte line, 3 x the file.
+//               four-byte offset per two-byte line, 3 x the file;
+//   line feeds  nothing but line ends: the import fails ("no verses found")
+//               and must keep nothing;
+//   one line    a single line, of which 4,095 bytes are kept.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -64,6 +67,10 @@ std::string realistic_text() {
   if (text.back() != '\n') text.back() = '.';  // a last line without its line feed
   return text;
 }
+
+std::string line_feeds_text() { return std::string(kFileSize, '\n'); }
+
+std::string one_line_text() { return std::string(kFileSize, 'w'); }
 
 std::string one_letter_text() {
   std::string text;
@@ -130,7 +137,7 @@ double record_bytes(const LoadedVersion &v) {
 struct Memory {
   double peak = -1;       // peak growth during the first import
   double kept = -1;       // growth that stays after the first import
-  double record = -1;     // bytes of the first import's record
+  double record = 0;      // bytes of the first import's record (0 when it failed)
   double kept_two = -1;   // growth that stays after a second import of the file
 };
 
@@ -154,11 +161,13 @@ Memory import_memory(const std::string &path) {
       unlink(tmpl);
     }
     double before = status_bytes("VmRSS");
-    if (reset_peak() && bible_import_file(path.c_str()) == 0) {
+    if (reset_peak()) {
+      const int rc = bible_import_file(path.c_str());
       r.peak = status_bytes("VmHWM") - before;
       r.kept = status_bytes("VmRSS") - before;
-      r.record = record_bytes(ORVO_LOADED[ORVO_LAST_VERSION]);
-      if (bible_import_file(path.c_str()) == 0) r.kept_two = status_bytes("VmRSS") - before;
+      if (rc == 0) r.record = record_bytes(ORVO_LOADED[ORVO_LAST_VERSION]);
+      (void)bible_import_file(path.c_str());
+      r.kept_two = status_bytes("VmRSS") - before;
     }
     ssize_t w = write(fds[1], &r, sizeof r);
     _exit(w == (ssize_t)sizeof r ? 0 : 1);
@@ -171,7 +180,9 @@ Memory import_memory(const std::string &path) {
   return m;
 }
 
-void run_import(benchmark::State &state, const BigFile &file) {
+// Times imports of file (which should_import says succeed or fail) and
+// reports its memory against the file's size.
+void run_import(benchmark::State &state, const BigFile &file, bool should_import = true) {
   if (file.path.empty()) {
     state.SkipWithError("could not write the 64 MiB file");
     return;
@@ -187,9 +198,10 @@ void run_import(benchmark::State &state, const BigFile &file) {
       auto t1 = std::chrono::steady_clock::now();
       seconds = std::chrono::duration<double>(t1 - t0).count();
       if (rc == 0) verses = ORVO_LOADED[ORVO_LAST_VERSION].verse_count;
+      if (!should_import) rc = rc == 0 ? -1 : 0;
     }).join();
     if (rc != 0) {
-      state.SkipWithError("import failed");
+      state.SkipWithError(should_import ? "import failed" : "import should have failed");
       return;
     }
     state.SetIterationTime(seconds);
@@ -202,7 +214,12 @@ void run_import(benchmark::State &state, const BigFile &file) {
   state.counters["kept_x_file"] = m.kept / size;
   state.counters["record_x_file"] = m.record / size;
   state.counters["kept_beyond_record_MiB"] = (m.kept - m.record) / 1048576.0;
-  state.counters["kept_after_two_x_record"] = m.kept_two / m.record;
+  // Two imports keep two records and nothing else: 2 (or, for a failing
+  // file, the growth after both in MiB, which should stay near 0).
+  if (m.record > 0)
+    state.counters["kept_after_two_x_record"] = m.kept_two / m.record;
+  else
+    state.counters["kept_after_two_MiB"] = m.kept_two / 1048576.0;
 }
 
 void BM_ImportRealistic64MiB(benchmark::State &state) {
@@ -219,5 +236,17 @@ BENCHMARK(BM_ImportOneLetterLines64MiB)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+void BM_ImportLineFeeds64MiB(benchmark::State &state) {
+  static const BigFile file(line_feeds_text);
+  run_import(state, file, false);
+}
+BENCHMARK(BM_ImportLineFeeds64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportOneLine64MiB(benchmark::State &state) {
+  static const BigFile file(one_line_text);
+  run_import(state, file);
+}
+BENCHMARK(BM_ImportOneLine64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

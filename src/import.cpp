@@ -161,9 +161,7 @@ extern "C" int bible_import_file(const char *path) {
   // feeds, and one more when the text does not end in a line feed.
   const size_t text_len = strlen(buf);
   size_t lines = 0;
-  for (const char *p = buf, *e = buf + text_len;
-       (p = static_cast<const char *>(memchr(p, '\n', (size_t)(e - p)))) != nullptr; p++)
-    lines++;
+  for (size_t i = 0; i < text_len; i++) lines += buf[i] == '\n';  // vectorised
   if (text_len > 0 && buf[text_len - 1] != '\n') lines++;
   size_t room = (text_len + 1) / 2;
   if (lines < room) room = lines;
@@ -178,38 +176,43 @@ extern "C" int bible_import_file(const char *path) {
   while (next < end) {
     const char *lf = static_cast<const char *>(memchr(next, '\n', (size_t)(end - next)));
     const char *line_end = lf ? lf : end;
-    size_t n = (size_t)(line_end - next);
-    if (n > LINE_BYTES) n = LINE_BYTES;  // the rest of a longer line is dropped
-    memcpy(work, next, n);
-    work[n] = '\0';
+    const char *start = next;
+    // the rest of a longer line is dropped
+    const char *stop = next + ((size_t)(line_end - next) > LINE_BYTES ? (size_t)LINE_BYTES
+                                                                      : (size_t)(line_end - next));
     next = lf ? lf + 1 : end;
 
-    char *start = work;
-    while (is_blank_or_tab(*start)) start++;
-    char *stop = work + n;
+    while (start < stop && is_blank_or_tab(*start)) start++;
     while (stop > start && (stop[-1] == ' ' || stop[-1] == '\t' || stop[-1] == '\r')) stop--;
-    *stop = '\0';
     if (stop == start) continue;  // empty lines take no verse number
 
     const char *text = start;
-    char *tab = static_cast<char *>(memchr(start, '\t', (size_t)(stop - start)));
-    if (tab) {
-      *tab = '\0';
-      bool reference = is_reference_field(start);
-      *tab = '\t';
+    if (const char *tab = static_cast<const char *>(memchr(start, '\t', (size_t)(stop - start)))) {
+      // A line with a tab is read from a NUL-terminated copy: its field up
+      // to the tab, or its columns.
+      const size_t n = (size_t)(stop - start);
+      memcpy(work, start, n);
+      work[n] = '\0';
+      char *work_tab = work + (tab - start);
+      *work_tab = '\0';
+      const bool reference = is_reference_field(work);
+      *work_tab = '\t';
+      const char *from = work;
       if (reference) {
         // The line ends in neither a blank nor a tab, so text remains.
-        text = tab + 1;
-        while (is_blank_or_tab(*text)) text++;
-      } else if (const char *col = columned_text(start)) {
-        text = col;
+        from = work_tab + 1;
+        while (is_blank_or_tab(*from)) from++;
+      } else if (const char *col = columned_text(work)) {
+        from = col;
       }
+      text = start + (from - work);
     }
 
     if (count >= room) break;  // cannot happen (see above); never write past the table
     const size_t len = (size_t)(stop - text);
     L.verse_offsets[count++] = (uint32_t)out;
-    memcpy(buf + out, text, len + 1);  // with its NUL
+    memmove(buf + out, text, len);  // down over what earlier lines gave up
+    buf[out + len] = '\0';         // at most where this line's line feed was
     out += len + 1;
   }
 
