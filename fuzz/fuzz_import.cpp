@@ -1,5 +1,6 @@
 // Import files through bible_import_file, written to a temporary file, then
-// read back through lookup and search.
+// read back through lookup and search; and the first field of each input
+// read by the import's field reader and by sscanf, which must agree.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,8 +9,29 @@
 
 #include "context.h"
 #include "record.h"
+#include "reference_field.h"
+
+// The input's first field (up to a tab, line feed or NUL, at most 4,095
+// bytes) reads the same through the import's field reader as through sscanf.
+void check_field(const uint8_t *data, size_t size) {
+  char field[4096];
+  size_t n = 0;
+  while (n < size && n < sizeof field - 1 && data[n] && data[n] != '\t' && data[n] != '\n') {
+    field[n] = (char)data[n];
+    n++;
+  }
+  field[n] = '\0';
+  char name_a[64] = "", name_b[64] = "";
+  int ch_a = 0, v_a = 0, ch_b = 0, v_b = 0;
+  const int a = orvo_read_reference_field(field, name_a, &ch_a, &v_a);
+  const int b = sscanf(field, "%63[^0-9]%d %d", name_b, &ch_b, &v_b);
+  if (a != b || (b >= 1 && strcmp(name_a, name_b) != 0) || (b >= 2 && ch_a != ch_b) ||
+      (b >= 3 && v_a != v_b))
+    __builtin_trap();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  check_field(data, size);
   static char path[] = "/tmp/orvo_fuzz_import_XXXXXX";
   static int fd = mkstemp(path);
   if (fd < 0) return 0;

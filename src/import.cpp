@@ -17,7 +17,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +26,7 @@
 #include "heap.h"
 #include "messages.h"
 #include "record.h"
+#include "reference_field.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ enum {
   MAX_FILE_SIZE = 67108864,  // 64 MiB
   LINE_BYTES = 4095,         // bytes of a line that count
   WORK_SIZE = LINE_BYTES + 1,
-  NAME_BYTES = 63  // bytes of a reference field's book name
+  NAME_BYTES = ORVO_FIELD_NAME_BYTES  // bytes of a reference field's book name
 };
 
 // Every text block offset is a uint32: a stored line is never longer than
@@ -64,14 +64,38 @@ long read_digits(const char **p) {
 // reference such as "gen 3 16", "Genesis 1 1" or "ps 119 176". The book name
 // is every byte before the first digit; the blanks that end it are dropped,
 // so full names resolve as well as short forms.
-bool is_reference_field(const char *field) {
+// Whether the book names of the last few fields resolve: a text names the
+// same book on line after line, and finding a name is the dearest part of
+// reading a field.
+struct RecentNames {
+  enum { SIZE = 4 };
+  char names[SIZE][NAME_BYTES + 1];
+  size_t lengths[SIZE];
+  bool found[SIZE];
+  int used = 0, next = 0;
+
+  bool resolves(const char *name, size_t n) {
+    for (int i = 0; i < used; i++)
+      if (lengths[i] == n && memcmp(names[i], name, n) == 0) return found[i];
+    const bool f = orvo_find_book(name) >= 0;
+    memcpy(names[next], name, n + 1);
+    lengths[next] = n;
+    found[next] = f;
+    next = (next + 1) % SIZE;
+    if (used < SIZE) used++;
+    return f;
+  }
+};
+
+bool is_reference_field(const char *field, RecentNames &recent) {
   char name[NAME_BYTES + 1];
   int chapter = 0, verse = 0;
-  if (sscanf(field, "%63[^0-9]%d %d", name, &chapter, &verse) != 3) return false;
+  if (orvo_read_reference_field(field, name, &chapter, &verse) != 3) return false;
+  if (chapter < 1 || verse < 1) return false;
   size_t n = strlen(name);
   while (n > 0 && name[n - 1] == ' ') n--;
   name[n] = '\0';
-  return orvo_find_book(name) >= 0 && chapter >= 1 && verse >= 1;
+  return recent.resolves(name, n);
 }
 
 // For a columned line (two digits and 'O', a tab, a chapter 1 to 249, a tab,
@@ -169,6 +193,7 @@ extern "C" int bible_import_file(const char *path) {
   if (!L.verse_offsets) return fail(&L, ORVO_MSG_IMPORT_OOM);
 
   char work[WORK_SIZE];
+  RecentNames recent;
   size_t count = 0;
   size_t out = 0;  // where the next stored line goes in the text block
   const char *const end = buf + text_len;
@@ -195,7 +220,7 @@ extern "C" int bible_import_file(const char *path) {
       work[n] = '\0';
       char *work_tab = work + (tab - start);
       *work_tab = '\0';
-      const bool reference = is_reference_field(work);
+      const bool reference = is_reference_field(work, recent);
       *work_tab = '\t';
       const char *from = work;
       if (reference) {

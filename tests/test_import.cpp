@@ -18,6 +18,7 @@
 #include "context.h"
 #include "heap.h"
 #include "record.h"
+#include "reference_field.h"
 #include "test_helpers.h"
 #include "messages.h"
 
@@ -348,6 +349,52 @@ TEST(Import, OutOfMemoryAtEveryAllocation) {
     EXPECT_EQ(ORVO_LAST_VERSION, 1);
     EXPECT_EQ(record_verses(ORVO_LOADED[1]), (Lines{"one", "two", "three"}));
   });
+}
+
+// A reference field is read as sscanf(field, "%63[^0-9]%d %d") reads it:
+// the same count of items, name and numbers, for hand-picked edges (names
+// of 63 and 64 bytes, signs, every kind of white space, numbers beyond an
+// int and beyond a long) and for random fields over the bytes that matter.
+TEST(ImportField, ReadsAsScanfDoes) {
+  std::vector<std::string> fields = {
+      "", "gen", "gen ", "gen 3", "gen 3 ", "gen 3 16", "gen 3 16 ", "gen 3 16a", "gen3 16",
+      "3 16", "gen x 16", "gen 3 x", "gen -3 16", "gen +3 +16", "gen - 3 16", "gen 3 -",
+      "gen \v3\f\r\n16", "gen 4294967297 1", "gen 2147483648 1", "gen 99999999999999999999 1",
+      "gen 9223372036854775807 1", "gen 9223372036854775808 1", "gen -9223372036854775808 1",
+      "gen -9223372036854775809 1", "gen 1 -99999999999999999999", "gen 0 0", "gen 00012 007",
+      std::string(63, 'a') + "1 1", std::string(63, 'a') + " 1 1", std::string(64, 'a') + "1 1",
+      std::string(62, 'a') + " 1 1", std::string(63, 'a') + "-1 1", "\xce\xbb\xcf\x8c\xce\xb3 1 1",
+      "Иоанна 3 16", "約翰福音 3 16",
+  };
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  static const char kBytes[] = "a G 09+-\v\r\n\f";
+  for (int i = 0; i < 20000; i++) {
+    std::string f;
+    const int len = (int)(next() % 80);
+    for (int k = 0; k < len; k++) {
+      const uint32_t r = next() % 16;
+      f += r < sizeof kBytes - 1 ? kBytes[r] : (char)('0' + next() % 10);
+    }
+    fields.push_back(f);
+  }
+  for (const std::string &f : fields) {
+    SCOPED_TRACE("field \"" + f + "\"");
+    char name_a[64] = "", name_b[64] = "";
+    int ch_a = -7, v_a = -7, ch_b = -7, v_b = -7;
+    const int a = orvo_read_reference_field(f.c_str(), name_a, &ch_a, &v_a);
+    const int b = std::sscanf(f.c_str(), "%63[^0-9]%d %d", name_b, &ch_b, &v_b);
+    ASSERT_EQ(a, b);
+    if (b >= 1) {
+      ASSERT_STREQ(name_a, name_b);
+    }
+    if (b >= 2) {
+      ASSERT_EQ(ch_a, ch_b);
+    }
+    if (b >= 3) {
+      ASSERT_EQ(v_a, v_b);
+    }
+  }
 }
 
 TEST(ImportThread, ImportsBelongToTheirThread) {
