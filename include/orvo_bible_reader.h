@@ -11,6 +11,12 @@
  * threads may call at once; no locks are taken. A thread's memory is released
  * when the thread ends.
  *
+ * The core's buffers. The reader reads through the core's calls, so after a
+ * reader call the thread's core text and chapter buffers (orvo_text_last,
+ * bible_chapter_text) and its core error text may hold something else. The
+ * core's JSON buffer (orvo_crossrefs_json) and its search hits are left as
+ * they were.
+ *
  * Results. A call returns 0 when something was found, 1 when the request is
  * understood but nothing was found (the error text says which part), -1 on
  * failure. The JSON result of the thread's last successful call is read with

@@ -4,6 +4,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <thread>
+
 #include "booknames.h"
 #include "orvo_bible.h"
 #include "yyjson.h"
@@ -19,10 +21,8 @@ struct VersionLangs {
 };
 
 // Read once from bible_versions_json(): the catalogue is fixed for the life
-// of the process. (That call rewrites the JSON buffer of the thread that
-// first asks, once.)
-VersionLangs read_catalogue() {
-  VersionLangs out;
+// of the process.
+void parse_catalogue(VersionLangs &out) {
   const char *json = bible_versions_json();
   yyjson_doc *doc = yyjson_read(json, strlen(json), 0);
   yyjson_val *arr = yyjson_doc_get_root(doc);
@@ -37,6 +37,21 @@ VersionLangs read_catalogue() {
     out.count++;
   }
   yyjson_doc_free(doc);
+}
+
+// The listing is written into the JSON buffer of the thread that asks for
+// it, which holds what a host last read there (its cross-references), so it
+// is asked for on a thread of the reader's own, whose state the core
+// releases when that thread ends. Only when no thread can be started is it
+// asked for here.
+VersionLangs read_catalogue() {
+  VersionLangs out;
+  try {
+    std::thread([&out] { parse_catalogue(out); }).join();
+  } catch (...) {
+    out = VersionLangs();
+    parse_catalogue(out);
+  }
   return out;
 }
 

@@ -392,3 +392,18 @@ TEST(ReaderPassage, AllocationFailureAtEveryStep) {
 }
 
 }  // namespace
+
+// The reader learns the versions' languages from the core's listing once a
+// process. That listing must not land in the JSON buffer of the thread that
+// first needs it, where the host's cross-references are. CTest runs each
+// case in a process of its own, so here this is that first use.
+TEST(ReaderPassage, LeavesTheThreadsCrossReferencesInPlace) {
+  std::thread([] {
+    ASSERT_EQ(bible_crossrefs("John 3:16"), 0);
+    const std::string before = orvo_crossrefs_json();
+    ASSERT_EQ(before.front(), '[');
+    ASSERT_EQ(orvo_reader_passage("lsg,synodal", "Jean 3:16"), 0);
+    EXPECT_NE(std::string(orvo_reader_json()).find("Иоанна"), std::string::npos);
+    EXPECT_EQ(orvo_crossrefs_json(), before);
+  }).join();
+}
