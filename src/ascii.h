@@ -1,6 +1,7 @@
 /*
  * ASCII case folding, the only folding the core does: the letters A to Z
- * become a to z and every other byte stays as it is, whatever the locale.
+ * become a to z and every other byte stays as it is, whatever the locale;
+ * and the ASCII digits, the only ones the core reads.
  */
 #ifndef ORVO_ASCII_H
 #define ORVO_ASCII_H
@@ -29,5 +30,8 @@ static inline int orvo_ascii_prefix(const char *s, const char *prefix, size_t n)
     if (orvo_ascii_fold((unsigned char)s[i]) != orvo_ascii_fold((unsigned char)prefix[i])) return 0;
   return 1;
 }
+
+/* 1 when c is one of the ASCII digits 0 to 9, else 0. */
+static inline int orvo_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 #endif /* ORVO_ASCII_H */

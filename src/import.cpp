@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ascii.h"
 #include "books.h"
 #include "context.h"
 #include "heap.h"
@@ -43,16 +44,15 @@ enum {
 static_assert((uint64_t)MAX_FILE_SIZE + 1 <= UINT32_MAX, "offsets must fit in 32 bits");
 
 inline bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads a run of ASCII digits at *p as a number, advancing *p past it.
 // Returns -1 when there is no digit; values are capped at 1,000,000 so long
 // runs cannot overflow (every caller wants a small number).
 long read_digits(const char **p) {
   const char *s = *p;
-  if (!is_digit(*s)) return -1;
+  if (!orvo_ascii_digit(*s)) return -1;
   long value = 0;
-  while (is_digit(*s)) {
+  while (orvo_ascii_digit(*s)) {
     if (value < 1000000) value = value * 10 + (*s - '0');
     s++;
   }
@@ -60,10 +60,6 @@ long read_digits(const char **p) {
   return value;
 }
 
-// Whether field (NUL-terminated, the bytes before the line's first tab) is a
-// reference such as "gen 3 16", "Genesis 1 1" or "ps 119 176". The book name
-// is every byte before the first digit; the blanks that end it are dropped,
-// so full names resolve as well as short forms.
 // Whether the book names of the last few fields resolve: a text names the
 // same book on line after line, and finding a name is the dearest part of
 // reading a field.
@@ -87,6 +83,10 @@ struct RecentNames {
   }
 };
 
+// Whether field (NUL-terminated, the bytes before the line's first tab) is a
+// reference such as "gen 3 16", "Genesis 1 1" or "ps 119 176". The book name
+// is every byte before the first digit; the blanks that end it are dropped,
+// so full names resolve as well as short forms.
 bool is_reference_field(const char *field, RecentNames &recent) {
   char name[NAME_BYTES + 1];
   int chapter = 0, verse = 0;
@@ -105,7 +105,7 @@ bool is_reference_field(const char *field, RecentNames &recent) {
 // then some text; anything else ("12a", a bare number) is no columned line
 // and the line is stored whole.
 const char *columned_text(const char *line) {
-  if (!is_digit(line[0]) || !is_digit(line[1]) || line[2] != 'O' || line[3] != '\t') return nullptr;
+  if (!orvo_ascii_digit(line[0]) || !orvo_ascii_digit(line[1]) || line[2] != 'O' || line[3] != '\t') return nullptr;
   const char *p = line + 4;
   long chapter = read_digits(&p);
   if (chapter < 1 || chapter > 249 || *p != '\t') return nullptr;

@@ -6,9 +6,10 @@
 #include <limits.h>
 #include <stdint.h>
 
+#include "ascii.h"
+
 namespace {
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // White space as the C locale's isspace knows it.
 inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -20,10 +21,10 @@ bool read_int(const char **p, int *out) {
   while (is_space(*s)) s++;
   bool negative = false;
   if (*s == '+' || *s == '-') negative = *s++ == '-';
-  if (!is_digit(*s)) return false;
+  if (!orvo_ascii_digit(*s)) return false;
   const uint64_t limit = negative ? (uint64_t)LONG_MAX + 1 : (uint64_t)LONG_MAX;
   uint64_t value = 0;
-  for (; is_digit(*s); s++) {
+  for (; orvo_ascii_digit(*s); s++) {
     const uint64_t d = (uint64_t)(*s - '0');
     value = value > (limit - d) / 10 ? limit : value * 10 + d;
   }
@@ -40,7 +41,7 @@ extern "C" int orvo_read_reference_field(const char *field,
                                          int *verse) {
   if (!*field) return -1;  // input ends before the first conversion
   int n = 0;
-  while (n < ORVO_FIELD_NAME_BYTES && field[n] && !is_digit(field[n])) {
+  while (n < ORVO_FIELD_NAME_BYTES && field[n] && !orvo_ascii_digit(field[n])) {
     name[n] = field[n];
     n++;
   }
