@@ -336,14 +336,8 @@ size_t reader_english_ref(const char *version_id, int book, int chapter, int ver
 
 extern "C" int orvo_reader_aligned(const char *versions, const char *passage) {
   static const char FN[] = "orvo_reader_aligned";
-  reader_set_result(nullptr, 0);
-  reader_thread_hold();
-  // Book names are read in the languages of the versions, in their order.
-  const char *lang_ids[READER_MAX_VERSIONS];
-  ReaderLangs prefs = {lang_ids, booknames_langs_of_versions(versions, lang_ids, READER_MAX_VERSIONS)};
-  if (reader_parse_passage(passage, &prefs, &g_parsed, FN) != 0) return -1;
   ReaderVersionSet set;
-  if (reader_open_versions(FN, versions, &set) != 0) return -1;
+  if (reader_passage_open(FN, versions, passage, &g_parsed, &set) != 0) return -1;
   Readings rd;
   long empty = -1;
   int rc = align_all(FN, &set, &g_parsed, &rd, &empty);

@@ -262,16 +262,20 @@ yyjson_mut_val *reader_passage_head(yyjson_mut_doc *doc, const ReaderVersionSet 
   return ok ? verses : nullptr;
 }
 
-extern "C" int orvo_reader_passage(const char *versions, const char *passage) {
-  static const char FN[] = "orvo_reader_passage";
+int reader_passage_open(const char *fn, const char *versions, const char *passage,
+                        ParsedPassage *p, ReaderVersionSet *set) {
   reader_set_result(nullptr, 0);
   reader_thread_hold();
-  // Book names are read in the languages of the versions, in their order.
   const char *langs[READER_MAX_VERSIONS];
   ReaderLangs prefs = {langs, booknames_langs_of_versions(versions, langs, READER_MAX_VERSIONS)};
-  if (reader_parse_passage(passage, &prefs, &g_parsed, FN) != 0) return -1;
+  if (reader_parse_passage(passage, &prefs, p, fn) != 0) return -1;
+  return reader_open_versions(fn, versions, set);
+}
+
+extern "C" int orvo_reader_passage(const char *versions, const char *passage) {
+  static const char FN[] = "orvo_reader_passage";
   ReaderVersionSet set;
-  if (reader_open_versions(FN, versions, &set) != 0) return -1;
+  if (reader_passage_open(FN, versions, passage, &g_parsed, &set) != 0) return -1;
   long empty_range = -1;
   if (reader_resolve(FN, &set, &g_parsed, &g_rows, &empty_range) != 0) {
     reader_use(FN, set.v[0]);

@@ -32,6 +32,13 @@ int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Read
 
 void reader_rows_free(ReaderRows *rows);
 
+// The start of a passage or an aligned reading: clears the thread's result,
+// holds its reader state, parses passage into p (book names read in the
+// languages of versions, in their order) and opens versions into set.
+// Returns 0, or -1 with "fn: reason".
+int reader_passage_open(const char *fn, const char *versions, const char *passage,
+                        ParsedPassage *p, ReaderVersionSet *set);
+
 // Starts the result shared by passages and aligned readings: sets doc's root
 // to {"passage": the canonical form of p, "versions": the labels of set,
 // "verses": []} and returns the empty "verses" array, after filling
