@@ -254,18 +254,9 @@ yyjson_mut_val *local_refs_of(yyjson_mut_doc *doc, const VersAligned &a, int r, 
 
 int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const Readings *rd) {
   const int nv = set->count;
-  yyjson_mut_doc *doc = reader_doc_new();
-  if (!doc) return reader_fail(fn, "out of memory");
-  yyjson_mut_val **texts = nullptr;
-  if (rd->rows) {
-    size_t bytes = rd->rows * (size_t)nv * sizeof(yyjson_mut_val *);
-    texts = (yyjson_mut_val **)reader_malloc(bytes);
-    if (!texts) {
-      yyjson_mut_doc_free(doc);
-      return reader_fail(fn, "out of memory");
-    }
-    memset(texts, 0, bytes);
-  }
+  yyjson_mut_doc *doc;
+  yyjson_mut_val **texts;
+  if (reader_texts_table(fn, rd->rows, nv, &doc, &texts) != 0) return -1;
   bool ok = true;
   // Read from the last version to the first, so the first is current after.
   for (int vi = nv - 1; ok && vi >= 0; vi--) {

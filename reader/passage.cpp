@@ -159,17 +159,9 @@ bool fetch(yyjson_mut_doc *doc, ReaderShape *shape, const ReaderRows *rows, int 
 
 int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const ReaderRows *rows) {
   const int nv = set->count;
-  yyjson_mut_doc *doc = reader_doc_new();
-  if (!doc) return reader_fail(fn, "out of memory");
-  yyjson_mut_val **texts = nullptr;
-  if (rows->count) {
-    texts = (yyjson_mut_val **)reader_malloc(rows->count * (size_t)nv * sizeof(yyjson_mut_val *));
-    if (!texts) {
-      yyjson_mut_doc_free(doc);
-      return reader_fail(fn, "out of memory");
-    }
-    memset(texts, 0, rows->count * (size_t)nv * sizeof(yyjson_mut_val *));
-  }
+  yyjson_mut_doc *doc;
+  yyjson_mut_val **texts;
+  if (reader_texts_table(fn, rows->count, nv, &doc, &texts) != 0) return -1;
   bool ok = true;
   // The last version opened is current: read the versions from the last to
   // the first, so the first is current at the end.
@@ -260,6 +252,24 @@ yyjson_mut_val *reader_passage_head(yyjson_mut_doc *doc, const ReaderVersionSet 
     ok = yyjson_mut_arr_add_str(doc, versions, set->v[vi]->label);
   for (int vi = 0; vi < set->count; vi++) langs[vi] = booknames_lang_of_version(set->v[vi]->id);
   return ok ? verses : nullptr;
+}
+
+int reader_texts_table(const char *fn, size_t rows, int nv, yyjson_mut_doc **doc,
+                       yyjson_mut_val ***texts) {
+  *texts = nullptr;
+  *doc = reader_doc_new();
+  if (!*doc) return reader_fail(fn, "out of memory");
+  if (rows) {
+    const size_t bytes = rows * (size_t)nv * sizeof(yyjson_mut_val *);
+    *texts = (yyjson_mut_val **)reader_malloc(bytes);
+    if (!*texts) {
+      yyjson_mut_doc_free(*doc);
+      *doc = nullptr;
+      return reader_fail(fn, "out of memory");
+    }
+    memset(*texts, 0, bytes);
+  }
+  return 0;
 }
 
 int reader_passage_open(const char *fn, const char *versions, const char *passage,

@@ -39,6 +39,12 @@ void reader_rows_free(ReaderRows *rows);
 int reader_passage_open(const char *fn, const char *versions, const char *passage,
                         ParsedPassage *p, ReaderVersionSet *set);
 
+// The new result document of a passage or an aligned reading and its table
+// of rows x nv text slots, zero-filled (null when rows is 0). Returns 0, or
+// -1 with "fn: out of memory" and nothing allocated.
+int reader_texts_table(const char *fn, size_t rows, int nv, yyjson_mut_doc **doc,
+                       yyjson_mut_val ***texts);
+
 // Starts the result shared by passages and aligned readings: sets doc's root
 // to {"passage": the canonical form of p, "versions": the labels of set,
 // "verses": []} and returns the empty "verses" array, after filling

@@ -63,29 +63,34 @@ std::string row_label(const char *ref, yyjson_val *row) {
   return r;
 }
 
-// The version's own reference(s) of an aligned row, "" where they are the
-// row's own: "[Psalms 22:1] ", "[Joshua 24:33, 24:34] ".
-std::string own_refs(yyjson_val *refs, size_t k, const char *row_ref) {
-  yyjson_val *r = yyjson_arr_get(refs, k);
-  if (!r || yyjson_is_null(r)) return "";
-  if (yyjson_is_str(r)) {
-    if (row_ref && std::strcmp(yyjson_get_str(r), row_ref) == 0) return "";
-    return std::string("[") + yyjson_get_str(r) + "] ";
-  }
-  std::string out = "[";
-  std::string book_chapter;
+// Several references of one row in a version, joined, the book named again
+// only where it changes: "Joshua 24:33, 24:34".
+std::string joined_refs(yyjson_val *list) {
+  std::string out, book_chapter;
   size_t i, n;
   yyjson_val *one;
-  yyjson_arr_foreach(r, i, n, one) {
-    std::string s = yyjson_get_str(one);
+  yyjson_arr_foreach(list, i, n, one) {
+    const char *text = yyjson_get_str(one);
+    std::string s = text ? text : "";
     if (i) out += ", ";
-    // the book again only where it changes: "Joshua 24:33, 24:34"
     size_t blank = s.rfind(' ');
     std::string book = blank == std::string::npos ? "" : s.substr(0, blank);
     out += i && book == book_chapter ? s.substr(blank + 1) : s;
     book_chapter = book;
   }
-  return out + "] ";
+  return out;
+}
+
+// The version's own reference(s) of an aligned row, "" where they are the
+// row's own: "[Psalms 22:1] ", "[Joshua 24:33, 24:34] ".
+std::string own_refs(yyjson_val *refs, size_t k, const char *row_ref) {
+  yyjson_val *r = yyjson_arr_get(refs, k);
+  if (!r || yyjson_is_null(r)) return "";
+  if (yyjson_is_str(r) && row_ref && std::strcmp(yyjson_get_str(r), row_ref) == 0) return "";
+  std::string out = "[";
+  out += yyjson_is_str(r) ? std::string(yyjson_get_str(r)) : joined_refs(r);
+  out += "] ";
+  return out;
 }
 
 // "Псалтирь 3:0" is a psalm title.
@@ -99,18 +104,7 @@ std::string title_label(std::string r) {
 std::string local_label(yyjson_val *local, size_t k) {
   yyjson_val *r = yyjson_arr_get(local, k);
   if (yyjson_is_str(r)) return title_label(yyjson_get_str(r));
-  std::string out, book_chapter;
-  size_t i, n;
-  yyjson_val *one;
-  yyjson_arr_foreach(r, i, n, one) {
-    std::string s = yyjson_get_str(one);
-    if (i) out += ", ";
-    size_t blank = s.rfind(' ');
-    std::string book = blank == std::string::npos ? "" : s.substr(0, blank);
-    out += i && book == book_chapter ? s.substr(blank + 1) : s;
-    book_chapter = book;
-  }
-  return title_label(out);
+  return title_label(joined_refs(r));
 }
 
 // Prints the rows: one version, each verse after its reference; several,
