@@ -112,17 +112,6 @@ int align_all(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Readings 
   return 0;
 }
 
-size_t put_uint(char *out, unsigned v) {
-  char tmp[12];
-  size_t n = 0;
-  do {
-    tmp[n++] = (char)('0' + v % 10);
-    v /= 10;
-  } while (v);
-  for (size_t i = 0; i < n; i++) out[i] = tmp[n - 1 - i];
-  return n;
-}
-
 // "Book C:V", written by hand: printf was a fifth of a long aligned reading.
 size_t ref_text(VersRef r, char *out, size_t size) {
   const char *name = reader_book_name(r.book);
@@ -130,9 +119,9 @@ size_t ref_text(VersRef r, char *out, size_t size) {
   if (len + 24 > size) return 0;
   memcpy(out, name, len);
   out[len++] = ' ';
-  len += put_uint(out + len, (unsigned)r.chapter);
+  len += reader_put_uint(out + len, (unsigned)r.chapter);
   out[len++] = ':';
-  len += put_uint(out + len, (unsigned)r.verse);
+  len += reader_put_uint(out + len, (unsigned)r.verse);
   out[len] = '\0';
   return len;
 }
