@@ -54,6 +54,14 @@
 /* The most hits one search keeps (see bible_search). */
 #define ORVO_BIBLE_MAX_HITS 4096
 
+/* Limits a caller can meet, each defined once here. */
+#define ORVO_BIBLE_MAX_LOADED 64           /* versions one thread holds, loads and imports */
+#define ORVO_BIBLE_TEXT_BUF_SIZE 65536     /* the text buffer; a verse is cut to one less */
+#define ORVO_BIBLE_CHAPTER_BUF_SIZE 262144 /* the chapter buffer */
+#define ORVO_BIBLE_TEXT_CUT (ORVO_BIBLE_TEXT_BUF_SIZE - 1)       /* 65,535 bytes */
+#define ORVO_BIBLE_CHAPTER_CUT (ORVO_BIBLE_CHAPTER_BUF_SIZE - 1) /* 262,143 bytes */
+#define ORVO_BIBLE_QUERY_MAX 255 /* bytes of a reference or a search query read */
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -59,6 +59,35 @@ extern "C" {
 #define ORVO_READER_VERSION_PATCH 0
 #define ORVO_READER_VERSION_STRING "1.0.0"
 
+/* Limits a caller can meet, each defined once here. */
+#define ORVO_READER_MAX_VERSIONS 64         /* versions in one list */
+#define ORVO_READER_PASSAGE_MAX 65536       /* bytes of a passage */
+#define ORVO_READER_ROWS_MAX 100000         /* verse rows of one passage */
+#define ORVO_READER_MAX_WORDS 32            /* words of a search query */
+#define ORVO_READER_SEARCH_LIMIT 1000       /* hits returned when limit <= 0 */
+#define ORVO_READER_SEARCH_LIMIT_MAX 100000 /* the most hits one search returns */
+
+/*
+ * What the last reader call of the thread met, for a caller to decide on:
+ * orvo_reader_last_error_code() returns one of these (the message of
+ * orvo_reader_last_error() is for people, and its wording may change).
+ * The values are stable.
+ */
+typedef enum orvo_reader_error_code {
+  ORVO_READER_OK = 0,              /* the call returned 0 */
+  ORVO_READER_E_NOT_FOUND = 1,     /* a 1: the search found nothing */
+  ORVO_READER_E_NOT_IN_VERSION = 2,/* a 1: no version named holds the passage */
+  ORVO_READER_E_BAD_ARGUMENT = 3,  /* NULL or empty argument, bad flags, empty version id */
+  ORVO_READER_E_MALFORMED = 4,     /* a passage or book list that does not parse */
+  ORVO_READER_E_UNKNOWN_VERSION = 5,
+  ORVO_READER_E_UNKNOWN_BOOK = 6,
+  ORVO_READER_E_AMBIGUOUS_BOOK = 7,
+  ORVO_READER_E_LIMIT = 8,         /* over a limit: passage too long, too many versions or words */
+  ORVO_READER_E_NO_VERSION = 9,    /* NULL or "" versions with no version current */
+  ORVO_READER_E_NO_MEMORY = 10,
+  ORVO_READER_E_IO = 11            /* a version's data could not be read */
+} orvo_reader_error_code;
+
 /*
  * Reads a passage in one or more versions:
  *
@@ -267,6 +296,10 @@ ORVO_READER_API const char *orvo_reader_json(void);
 /* The thread's reader error text: the message of the last call that did not
  * return 0, or "". */
 ORVO_READER_API const char *orvo_reader_last_error(void);
+
+/* The kind of what the thread's last reader call met (orvo_reader_error_code):
+ * ORVO_READER_OK after a 0, the kind of the 1 or the failure otherwise. */
+ORVO_READER_API int orvo_reader_last_error_code(void);
 
 #ifdef __cplusplus
 }

@@ -8,10 +8,9 @@
 #include "context.h"
 #include "grammar.h"
 #include "json_out.h"
-#include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 #include "passage.h"
-#include "shape.h"
+#include "door.h"
 #include "versification.h"
 
 namespace {
@@ -38,8 +37,6 @@ bool learn_sources(const char *fn, ReaderVersionSet *set, int book) {
     int books[MAX_SOURCE_BOOKS];
     int n = vers_source_books(vers_profile(s->id), book, books, MAX_SOURCE_BOOKS);
     for (int k = 0; k < n; k++) {
-      if (s->books[books[k] - 1].state != 0) continue;
-      if (reader_use(fn, s) != 0) return false;
       if (!reader_shape_book(fn, s, books[k])) return false;
     }
   }
@@ -88,7 +85,7 @@ int align_all(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Readings 
   *out = Readings{nullptr, 0, 0};
   *empty = -1;
   out->items = (VersAligned *)reader_malloc(p->count * sizeof *out->items);
-  if (!out->items) return reader_fail(fn, "out of memory");
+  if (!out->items) return reader_oom(fn);
   VersShape shapes[READER_MAX_VERSIONS];
   Ctx ctx[READER_MAX_VERSIONS];
   for (int i = 0; i < set->count; i++) {
@@ -101,13 +98,13 @@ int align_all(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Readings 
     if (!learn_sources(fn, set, r.book)) return -1;
     single_chapter_rule(set, &r);
     VersSpan span = span_of(r);
-    if (vers_align(shapes, set->count, &span, &out->items[out->count]) != 0)
-      return reader_fail(fn, "out of memory");
+    if (vers_align(shapes, set->count, &span, &out->items[out->count]) != 0) return reader_oom(fn);
     int rows = out->items[out->count].row_count;
     out->count++;
     if (rows == 0 && *empty < 0) *empty = (long)i;
     out->rows += (size_t)rows;
-    if (out->rows > READER_ALIGNED_ROWS_MAX) return reader_fail(fn, "passage too long (over 100,000 verses)");
+    if (out->rows > READER_ALIGNED_ROWS_MAX)
+      return reader_fail(ORVO_READER_E_LIMIT, fn, "passage too long (over 100,000 verses)");
   }
   return 0;
 }
@@ -126,54 +123,14 @@ size_t ref_text(VersRef r, char *out, size_t size) {
   return len;
 }
 
-// The chapter of the current version last formatted, split into verses.
-struct ChapterCache {
-  int book = 0, chapter = 0;
-  bool whole = false;  // text and spans hold the chapter
-  const char *text = nullptr;
-  ReaderSpanList *spans = nullptr;
-};
-
-enum { CHAPTER_CUT = 262143 };  // bible_chapter cuts its text to this length
-
-// The text of a verse of the current version, from its chapter formatted
-// once (bible_text for a chapter too long to format whole). *len is set.
-// Returns NULL when out of memory.
-const char *verse_text(ChapterCache *cc, VersRef own, size_t *len) {
-  const char *name = reader_book_name(own.book);
-  if (own.book != cc->book || own.chapter != cc->chapter) {
-    cc->book = own.book;
-    cc->chapter = own.chapter;
-    cc->whole = false;
-    if (bible_chapter(name, own.chapter) == 0) {
-      cc->text = bible_chapter_text();
-      size_t n = strlen(cc->text);
-      int rc = n >= CHAPTER_CUT ? -1 : reader_split_chapter(cc->text, n, cc->spans);
-      if (rc == -2) {
-        cc->book = 0;
-        return nullptr;
-      }
-      cc->whole = rc == 0;
-    }
-  }
-  if (cc->whole && own.verse >= 1 && (size_t)own.verse <= cc->spans->count) {
-    const ReaderSpan &sp = cc->spans->items[own.verse - 1];
-    *len = sp.length;
-    return cc->text + sp.start;
-  }
-  const char *t = bible_text(name, own.chapter, own.verse);
-  *len = strlen(t);
-  return t;
-}
-
-// The texts of version vi (current) for every cell: the verse, several
-// joined with a blank ("" for an empty position), NULL where the version
-// has none. Returns false when out of memory.
-bool fetch(yyjson_mut_doc *doc, const Readings *rd, int nv, int vi, yyjson_mut_val **texts) {
+// The texts of version vi for every cell: the verse, several joined with a
+// blank ("" for an empty position), NULL where the version has none.
+// Returns false when out of memory.
+bool fetch(const char *fn, yyjson_mut_doc *doc, const ReaderShape *shape, const Readings *rd,
+           int nv, int vi, yyjson_mut_val **texts) {
   size_t row = 0;
   ReaderText joined = {nullptr, 0, 0, 0};
-  ChapterCache cc;
-  cc.spans = reader_spans();
+  ReaderChapterCache cc{};
   bool ok = true;
   for (size_t i = 0; ok && i < rd->count; i++) {
     const VersAligned &a = rd->items[i];
@@ -183,12 +140,14 @@ bool fetch(yyjson_mut_doc *doc, const Readings *rd, int nv, int vi, yyjson_mut_v
       yyjson_mut_val *v;
       size_t len = 0;
       if (last - first == 1) {
-        const char *t = verse_text(&cc, a.refs[first], &len);
+        const VersRef own = a.refs[first];
+        const char *t = reader_verse(fn, shape, &cc, own.book, own.chapter, own.verse, &len);
         v = t ? reader_json_str(doc, t, len) : nullptr;
       } else {
         joined.len = 0;
         for (int k = first; k < last && !joined.failed; k++) {
-          const char *t = verse_text(&cc, a.refs[k], &len);
+          const VersRef own = a.refs[k];
+          const char *t = reader_verse(fn, shape, &cc, own.book, own.chapter, own.verse, &len);
           if (!t) joined.failed = 1;
           if (joined.failed) break;
           if (joined.len && len) reader_text_add(&joined, " ", 1);
@@ -247,15 +206,7 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
   yyjson_mut_val **texts;
   if (reader_texts_table(fn, rd->rows, nv, &doc, &texts) != 0) return -1;
   bool ok = true;
-  // Read from the last version to the first, so the first is current after.
-  for (int vi = nv - 1; ok && vi >= 0; vi--) {
-    if (reader_use(fn, set->v[vi]) != 0) {
-      reader_free(texts);
-      yyjson_mut_doc_free(doc);
-      return -1;
-    }
-    ok = fetch(doc, rd, nv, vi, texts);
-  }
+  for (int vi = 0; ok && vi < nv; vi++) ok = fetch(fn, doc, set->v[vi], rd, nv, vi, texts);
 
   int langs[READER_MAX_VERSIONS];
   yyjson_mut_val *verses = ok ? reader_passage_head(doc, set, p, langs) : nullptr;
@@ -290,7 +241,7 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
   reader_free(texts);
   if (!ok) {
     yyjson_mut_doc_free(doc);
-    return reader_fail(fn, "out of memory");
+    return reader_oom(fn);
   }
   return reader_json_finish(fn, doc);
 }
@@ -324,10 +275,7 @@ extern "C" int orvo_reader_aligned(const char *versions, const char *passage) {
   if (rc == 0) rc = build(FN, &set, &g_parsed, &rd);
   size_t rows = rd.rows;
   free_readings(&rd);
-  if (rc != 0) {
-    reader_use(FN, set.v[0]);
-    return -1;
-  }
+  if (rc != 0) return -1;
   if (rows > 0) return 0;
 
   // Understood, but no version holds any of it: say which part.

@@ -5,13 +5,13 @@
 #include "context.h"
 #include "json_out.h"
 #include "orvo_bible_reader.h"
-#include "shape.h"
+#include "door.h"
 
 extern "C" int orvo_reader_books(const char *version) {
   static const char FN[] = "orvo_reader_books";
   if (version && strchr(version, ',')) {
     char qbuf[READER_QUOTE_SIZE];
-    return reader_fail(FN, "one version id expected, not %s",
+    return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "one version id expected, not %s",
                        reader_quote(version, strlen(version), qbuf));
   }
   reader_set_result(nullptr, 0);
@@ -21,7 +21,7 @@ extern "C" int orvo_reader_books(const char *version) {
   int lang = booknames_lang_of_version(shape->id);
 
   yyjson_mut_doc *doc = reader_doc_new();
-  if (!doc) return reader_fail(FN, "out of memory");
+  if (!doc) return reader_oom(FN);
   bool ok = true;
   yyjson_mut_val *root = yyjson_mut_obj(doc);
   yyjson_mut_val *books = yyjson_mut_arr(doc);
@@ -48,7 +48,7 @@ extern "C" int orvo_reader_books(const char *version) {
   }
   if (!ok) {
     yyjson_mut_doc_free(doc);
-    return reader_fail(FN, "out of memory");
+    return reader_oom(FN);
   }
   return reader_json_finish(FN, doc);
 }

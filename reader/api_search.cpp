@@ -16,25 +16,25 @@
 #include "fold.h"
 #include "folded.h"
 #include "json_out.h"
-#include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 #include "search_books.h"
 #include "search_match.h"
-#include "shape.h"
+#include "door.h"
 
 namespace {
 
 const char FN[] = "orvo_reader_search";
-enum { DEFAULT_LIMIT = 1000, MAX_LIMIT = 100000 };
+enum { DEFAULT_LIMIT = ORVO_READER_SEARCH_LIMIT, MAX_LIMIT = ORVO_READER_SEARCH_LIMIT_MAX };
 constexpr unsigned ALL_FLAGS =
     ORVO_READER_CASE | ORVO_READER_MARKS | ORVO_READER_ALL_WORDS | ORVO_READER_WHOLE_WORDS;
 
-// What a hit needs while its version is current.
+// What a hit needs.
 struct HitSink {
   yyjson_mut_doc *doc;
   yyjson_mut_val *hits;
   const FoldedVersion *fv;
   const ReaderShape *shape;
+  ReaderChapterCache cc;
   FoldMemo *memo;
   size_t word_len;  // folded bytes of the first word
   long total;
@@ -50,8 +50,9 @@ bool add_hit(HitSink *s, uint32_t k, size_t match) {
   int book, chapter, verse;
   folded_position(s->fv, k, &book, &chapter, &verse);
   const char *name = reader_book_name(book);
-  const char *raw = bible_text(name, chapter, verse);
-  const size_t raw_len = strlen(raw);
+  size_t raw_len;
+  const char *raw = reader_verse(FN, s->shape, &s->cc, book, chapter, verse, &raw_len);
+  if (!raw) return false;
   s->clean.len = 0;
   if (fold_buf_reserve(&s->clean, 3 * raw_len + 1) != 0) return false;
   const size_t len = reader_utf8_clean(raw, raw_len, s->clean.data);
@@ -129,20 +130,20 @@ int fold_query(const char *query, unsigned flags, FoldBuf *out) {
 int search(const char *query, const char *versions, const char *books, unsigned flags,
            int limit_in, yyjson_mut_doc *doc, FoldBuf *folded_query, unsigned char **scratch) {
   char q[READER_QUOTE_SIZE];
-  if (!query) return reader_fail(FN, "NULL query");
-  if (flags & ~ALL_FLAGS) return reader_fail(FN, "bad flags 0x%x", flags);
+  if (!query) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "NULL query");
+  if (flags & ~ALL_FLAGS) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "bad flags 0x%x", flags);
   const unsigned fold_flags = flags & (FOLD_CASE | FOLD_MARKS);
-  if (fold_query(query, fold_flags, folded_query) != 0) return reader_fail(FN, "out of memory");
+  if (fold_query(query, fold_flags, folded_query) != 0) return reader_oom(FN);
   *scratch = static_cast<unsigned char *>(reader_malloc(folded_query->len + 1));
-  if (!*scratch) return reader_fail(FN, "out of memory");
+  if (!*scratch) return reader_oom(FN);
   SearchPlan plan;
   const int words = search_plan(&plan, folded_query->data, folded_query->len,
                                 flags & ORVO_READER_ALL_WORDS, !(flags & ORVO_READER_CASE),
                                 flags & ORVO_READER_WHOLE_WORDS, *scratch);
   if (words < 0)
-    return reader_fail(FN, "more than %d words in %s", SEARCH_MAX_WORDS,
+    return reader_fail(ORVO_READER_E_LIMIT, FN, "more than %d words in %s", SEARCH_MAX_WORDS,
                        reader_quote(query, strlen(query), q));
-  if (words == 0) return reader_fail(FN, "empty query");
+  if (words == 0) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "empty query");
   bool allowed[READER_BOOK_COUNT + 1];
   // Book names are read in the languages of the versions, in their order.
   const char *lang_ids[READER_MAX_VERSIONS];
@@ -160,7 +161,7 @@ int search(const char *query, const char *versions, const char *books, unsigned 
   yyjson_mut_val *ids = yyjson_mut_arr(doc);
   yyjson_mut_val *hits = yyjson_mut_arr(doc);
   yyjson_mut_val *qv = reader_json_str(doc, query, strlen(query));
-  if (!root || !ids || !hits || !qv) return reader_fail(FN, "out of memory");
+  if (!root || !ids || !hits || !qv) return reader_oom(FN);
   yyjson_mut_doc_set_root(doc, root);
   bool ok = yyjson_mut_obj_add_val(doc, root, "query", qv) &&
             yyjson_mut_obj_add_val(doc, root, "versions", ids);
@@ -168,7 +169,7 @@ int search(const char *query, const char *versions, const char *books, unsigned 
   yyjson_mut_val *bv = books && books[0] ? reader_json_str(doc, books, strlen(books))
                                          : yyjson_mut_null(doc);
   ok = ok && bv && yyjson_mut_obj_add_val(doc, root, "books", bv) && add_flags(doc, root, flags);
-  if (!ok) return reader_fail(FN, "out of memory");
+  if (!ok) return reader_oom(FN);
 
   HitSink sink{};
   sink.doc = doc;
@@ -179,10 +180,6 @@ int search(const char *query, const char *versions, const char *books, unsigned 
   int rc = 0;
   for (int i = 0; rc == 0 && i < set.count; i++) {
     ReaderShape *shape = set.v[i];
-    if (reader_use(FN, shape) != 0) {
-      rc = -1;
-      break;
-    }
     FoldedVersion scratch_copy{};
     const FoldedVersion *fv = folded_get(FN, shape, fold_flags, &scratch_copy);
     if (!fv) {
@@ -191,6 +188,7 @@ int search(const char *query, const char *versions, const char *books, unsigned 
     }
     sink.fv = fv;
     sink.shape = shape;
+    sink.cc = ReaderChapterCache{};
     // Runs of allowed books, each scanned as one range.
     for (int b = 1; !sink.failed && b <= READER_BOOK_COUNT; b++) {
       if (!allowed[b]) continue;
@@ -201,13 +199,13 @@ int search(const char *query, const char *versions, const char *books, unsigned 
       b = e;
     }
     if (fv == &scratch_copy) folded_release(&scratch_copy);
-    if (sink.failed) rc = reader_fail(FN, "out of memory");
+    if (sink.failed) rc = reader_oom(FN);
   }
   release_sink(&sink);
   if (rc != 0) return rc;
   if (!yyjson_mut_obj_add_int(doc, root, "total", sink.total) ||
       !yyjson_mut_obj_add_val(doc, root, "hits", hits))
-    return reader_fail(FN, "out of memory");
+    return reader_oom(FN);
   return sink.total > 0 ? 0 : 1;
 }
 
@@ -217,7 +215,7 @@ extern "C" int orvo_reader_search(const char *query, const char *versions, const
                                   unsigned flags, int limit) {
   reader_set_result(nullptr, 0);
   yyjson_mut_doc *doc = reader_doc_new();
-  if (!doc) return reader_fail(FN, "out of memory");
+  if (!doc) return reader_oom(FN);
   FoldBuf folded_query{};
   unsigned char *scratch = nullptr;
   const int rc = search(query, versions, books, flags, limit, doc, &folded_query, &scratch);
@@ -230,7 +228,7 @@ extern "C" int orvo_reader_search(const char *query, const char *versions, const
   if (reader_json_finish(FN, doc) != 0) return -1;
   if (rc == 1) {
     char q[READER_QUOTE_SIZE];
-    return reader_note(FN, "nothing found for %s", reader_quote(query, strlen(query), q));
+    return reader_note(ORVO_READER_E_NOT_FOUND, FN, "nothing found for %s", reader_quote(query, strlen(query), q));
   }
   return 0;
 }

@@ -2,56 +2,25 @@
 // book names shown to its readers.
 #include <stdio.h>
 #include <string.h>
-#include <strings.h>
-
-#include <thread>
 
 #include "booknames.h"
-#include "orvo_bible.h"
-#include "yyjson.h"
+#include "door.h"
 
 namespace {
 
-enum { kMaxVersions = 128, kIdSize = 32 };
+enum { kIdSize = 32 };
 
+// The language index of each catalogue row, read once.
 struct VersionLangs {
   int count = 0;
-  char id[kMaxVersions][kIdSize];
-  int lang[kMaxVersions];
+  int lang[ORVO_READER_MAX_VERSIONS * 2];
 };
 
-// Read once from bible_versions_json(): the catalogue is fixed for the life
-// of the process.
-void parse_catalogue(VersionLangs &out) {
-  const char *json = bible_versions_json();
-  yyjson_doc *doc = yyjson_read(json, strlen(json), 0);
-  yyjson_val *arr = yyjson_doc_get_root(doc);
-  size_t i, n;
-  yyjson_val *row;
-  yyjson_arr_foreach(arr, i, n, row) {
-    const char *id = yyjson_get_str(yyjson_obj_get(row, "id"));
-    const char *lang = yyjson_get_str(yyjson_obj_get(row, "lang"));
-    if (!id || strlen(id) >= kIdSize || out.count >= kMaxVersions) continue;
-    snprintf(out.id[out.count], kIdSize, "%s", id);
-    out.lang[out.count] = booknames_lang_of_catalogue(lang);
-    out.count++;
-  }
-  yyjson_doc_free(doc);
-}
-
-// The listing is written into the JSON buffer of the thread that asks for
-// it, which holds what a host last read there (its cross-references), so it
-// is asked for on a thread of the reader's own, whose state the core
-// releases when that thread ends. Only when no thread can be started is it
-// asked for here.
-VersionLangs read_catalogue() {
+VersionLangs read_langs() {
   VersionLangs out;
-  try {
-    std::thread([&out] { parse_catalogue(out); }).join();
-  } catch (...) {
-    out = VersionLangs();
-    parse_catalogue(out);
-  }
+  const int n = reader_catalogue_count();
+  for (int row = 0; row < n && out.count < (int)(sizeof out.lang / sizeof out.lang[0]); row++)
+    out.lang[out.count++] = booknames_lang_of_catalogue(reader_catalogue_lang(row));
   return out;
 }
 
@@ -59,10 +28,9 @@ VersionLangs read_catalogue() {
 
 int booknames_lang_of_version(const char *id) {
   if (!id || !*id) return -1;
-  static const VersionLangs table = read_catalogue();
-  for (int i = 0; i < table.count; i++)
-    if (strcasecmp(table.id[i], id) == 0) return table.lang[i];
-  return -1;
+  static const VersionLangs table = read_langs();
+  const int row = reader_catalogue_find(id, strlen(id));
+  return row >= 0 && row < table.count ? table.lang[row] : -1;
 }
 
 const char *booknames_catalogue_lang_of_version(const char *id) {

@@ -11,6 +11,7 @@
 namespace {
 
 __thread char g_err[READER_ERR_SIZE];
+__thread ReaderCode g_code;
 __thread char *g_result;
 __thread long g_fail_after = -1;
 
@@ -20,7 +21,7 @@ struct ThreadRelease {
   ~ThreadRelease() {
     reader_set_result(nullptr, 0);
     reader_release_search();
-    reader_release_shapes();
+    reader_release_versions();
     reader_release_passage();
     reader_release_aligned();
   }
@@ -46,7 +47,8 @@ const yyjson_alc ALC = {alc_malloc, alc_realloc, alc_free, nullptr};
 
 }  // namespace
 
-int reader_fail(const char *fn, const char *fmt, ...) {
+int reader_fail(ReaderCode code, const char *fn, const char *fmt, ...) {
+  g_code = code;
   va_list ap;
   va_start(ap, fmt);
   vwrite(fn, fmt, ap);
@@ -54,7 +56,10 @@ int reader_fail(const char *fn, const char *fmt, ...) {
   return -1;
 }
 
-int reader_note(const char *fn, const char *fmt, ...) {
+int reader_oom(const char *fn) { return reader_fail(ORVO_READER_E_NO_MEMORY, fn, "out of memory"); }
+
+int reader_note(ReaderCode code, const char *fn, const char *fmt, ...) {
+  g_code = code;
   va_list ap;
   va_start(ap, fmt);
   vwrite(fn, fmt, ap);
@@ -62,7 +67,16 @@ int reader_note(const char *fn, const char *fmt, ...) {
   return 1;
 }
 
+void reader_set_error(ReaderCode code, const char *line) {
+  g_code = code;
+  snprintf(g_err, sizeof g_err, "%s", line);
+}
+
 const char *reader_error(void) { return g_err; }
+
+void reader_set_code(ReaderCode code) { g_code = code; }
+
+ReaderCode reader_code(void) { return g_code; }
 
 const char *reader_quote(const char *s, size_t n, char *out) {
   static const char HEX[] = "0123456789abcdef";
@@ -141,6 +155,8 @@ void reader_free(void *p) { free(p); }
 const yyjson_alc *reader_alc(void) { return &ALC; }
 
 void reader_alloc_fail_after(long after) { g_fail_after = after; }
+
+long reader_alloc_seam(void) { return g_fail_after; }
 
 void reader_thread_hold(void) {
   static thread_local ThreadRelease release;

@@ -4,15 +4,14 @@
 #include <string.h>
 
 #include "context.h"
-#include "orvo_bible.h"
+#include "once.h"
 
 namespace {
 
-enum { CHAPTER_CUT = 262143 };
-constexpr int MAX_COPIES = (int)READER_MAX_VERSIONS * (int)FOLD_FLAG_SETS;
+enum { COPY_ROWS = 128 };
 
-__thread FoldedVersion *g_copies[MAX_COPIES];
-__thread int g_copy_count;
+// The process's copies of built-in versions, by catalogue row and flag set.
+ReaderOnce g_copies[COPY_ROWS][FOLD_FLAG_SETS];
 __thread FoldMemo *g_memos[FOLD_FLAG_SETS];
 
 // A growable array of 32-bit numbers.
@@ -68,12 +67,13 @@ int add_verse(Builder *b, const char *s, size_t n) {
   return 0;
 }
 
-// Folds every verse position of the current version into fv.
+// Folds every verse position of shape's version into fv.
 int build(const char *fn, ReaderShape *shape, unsigned flags, FoldedVersion *fv) {
   memset(fv, 0, sizeof *fv);
   Builder b{};
   b.memo = folded_memo(flags);
-  if (!b.memo) return reader_fail(fn, "out of memory");
+  if (!b.memo) return reader_oom(fn);
+  ReaderChapterCache cc{};
   int rc = 0;
   for (int book = 1; rc == 0 && book <= READER_BOOK_COUNT; book++) {
     fv->book_first[book] = (uint32_t)b.starts.count;
@@ -84,42 +84,24 @@ int build(const char *fn, ReaderShape *shape, unsigned flags, FoldedVersion *fv)
       return -1;
     }
     if (bs->state != 1) continue;
-    const char *name = reader_book_name(book);
     for (int c = 1; rc == 0 && c <= bs->chapters; c++) {
       if (!push(&b.chapters, (uint32_t)b.starts.count)) {
         rc = -1;
         break;
       }
       const uint32_t count = bs->verses[c - 1];
-      if (count == 0) continue;
-      if (bible_chapter(name, c) != 0) {
-        drop(&b);
-        return reader_fail(fn, "%s", bible_last_error());
-      }
-      const char *t = bible_chapter_text();
-      const size_t len = strlen(t);
-      ReaderSpanList *spans = reader_spans();
-      const int split = len >= CHAPTER_CUT ? -1 : reader_split_chapter(t, len, spans);
-      if (split == -2) {
-        rc = -1;
-      } else if (split == 0 && spans->count == count) {
-        for (size_t k = 0; rc == 0 && k < spans->count; k++)
-          rc = add_verse(&b, t + spans->items[k].start, spans->items[k].length);
-      } else {
-        // A chapter cut short by the chapter buffer: one verse at a time
-        // ("" for an empty position).
-        for (uint32_t v = 1; rc == 0 && v <= count; v++) {
-          const char *vt = bible_text(name, c, (int)v);
-          rc = add_verse(&b, vt, strlen(vt));
-        }
+      for (uint32_t v = 1; rc == 0 && v <= count; v++) {
+        size_t len;
+        const char *t = reader_verse(fn, shape, &cc, book, c, (int)v, &len);
+        rc = t ? add_verse(&b, t, len) : -1;
       }
     }
   }
   if (rc == 0 && !push(&b.starts, (uint32_t)b.text.len)) rc = -1;
   if (rc != 0) {
     drop(&b);
-    return rc == -2 ? reader_fail(fn, "version too large to search")
-                    : reader_fail(fn, "out of memory");
+    return rc == -2 ? reader_fail(ORVO_READER_E_LIMIT, fn, "version too large to search")
+                    : reader_oom(fn);
   }
   fv->book_first[READER_BOOK_COUNT + 1] = (uint32_t)(b.starts.count - 1);
   fv->book_chapters[READER_BOOK_COUNT + 1] = (uint32_t)b.chapters.count;
@@ -140,6 +122,39 @@ int build(const char *fn, ReaderShape *shape, unsigned flags, FoldedVersion *fv)
   fv->source_bytes = b.source_bytes;
   return 0;
 }
+
+struct CopyJob {
+  const char *fn;
+  ReaderShape *shape;
+  unsigned flags;
+};
+
+void *build_copy(void *ctx) {
+  const CopyJob *job = static_cast<const CopyJob *>(ctx);
+  FoldedVersion *fv = static_cast<FoldedVersion *>(reader_malloc(sizeof(FoldedVersion)));
+  if (!fv) {
+    reader_oom(job->fn);
+    return nullptr;
+  }
+  if (build(job->fn, job->shape, job->flags, fv) != 0) {
+    reader_free(fv);
+    return nullptr;
+  }
+  return fv;
+}
+
+// Releases every copy when the process ends.
+struct CopiesRelease {
+  ~CopiesRelease() {
+    for (auto &row : g_copies)
+      for (ReaderOnce &o : row) {
+        FoldedVersion *fv = static_cast<FoldedVersion *>(reader_once_peek(&o));
+        if (!fv) continue;
+        folded_release(fv);
+        reader_free(fv);
+      }
+  }
+} g_copies_release;
 
 // The last index i in [lo, hi) with a[i] <= k (a ascending), or lo.
 uint32_t last_at_most(const uint32_t *a, uint32_t lo, uint32_t hi, uint32_t k) {
@@ -175,25 +190,10 @@ void folded_release(FoldedVersion *fv) {
 const FoldedVersion *folded_get(const char *fn, ReaderShape *shape, unsigned flags,
                                 FoldedVersion *scratch) {
   flags &= FOLD_CASE | FOLD_MARKS;
-  if (!shape->id[0]) return build(fn, shape, flags, scratch) == 0 ? scratch : nullptr;
-  for (int i = 0; i < g_copy_count; i++)
-    if (g_copies[i]->shape == shape && g_copies[i]->flags == flags) return g_copies[i];
-  if (g_copy_count == MAX_COPIES) {
-    reader_fail(fn, "too many folded versions");
-    return nullptr;
-  }
-  FoldedVersion *fv = static_cast<FoldedVersion *>(reader_malloc(sizeof(FoldedVersion)));
-  if (!fv) {
-    reader_fail(fn, "out of memory");
-    return nullptr;
-  }
-  if (build(fn, shape, flags, fv) != 0) {
-    reader_free(fv);
-    return nullptr;
-  }
-  reader_thread_hold();
-  g_copies[g_copy_count++] = fv;
-  return fv;
+  if (shape->row < 0 || shape->row >= COPY_ROWS)
+    return build(fn, shape, flags, scratch) == 0 ? scratch : nullptr;
+  CopyJob job{fn, shape, flags};
+  return static_cast<const FoldedVersion *>(reader_once(&g_copies[shape->row][flags], build_copy, &job));
 }
 
 void folded_position(const FoldedVersion *fv, uint32_t k, int *book, int *chapter, int *verse) {
@@ -207,22 +207,19 @@ void folded_position(const FoldedVersion *fv, uint32_t k, int *book, int *chapte
 
 void folded_usage(size_t *copy_bytes, size_t *source_bytes) {
   size_t copy = 0, source = 0;
-  for (int i = 0; i < g_copy_count; i++) {
-    const FoldedVersion *fv = g_copies[i];
-    copy += sizeof *fv + fv->len + (fv->verses + 1) * sizeof(uint32_t) +
-            fv->book_chapters[READER_BOOK_COUNT + 1] * sizeof(uint32_t);
-    source += fv->source_bytes;
-  }
+  for (const auto &row : g_copies)
+    for (const ReaderOnce &o : row) {
+      const FoldedVersion *fv = static_cast<const FoldedVersion *>(reader_once_peek(&o));
+      if (!fv) continue;
+      copy += sizeof *fv + fv->len + (fv->verses + 1) * sizeof(uint32_t) +
+              fv->book_chapters[READER_BOOK_COUNT + 1] * sizeof(uint32_t);
+      source += fv->source_bytes;
+    }
   *copy_bytes = copy;
   *source_bytes = source;
 }
 
 void reader_release_search(void) {
-  for (int i = 0; i < g_copy_count; i++) {
-    folded_release(g_copies[i]);
-    reader_free(g_copies[i]);
-  }
-  g_copy_count = 0;
   for (FoldMemo *&m : g_memos) {
     fold_memo_free(m);
     m = nullptr;

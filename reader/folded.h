@@ -6,9 +6,11 @@
 // by folding that one verse again with fold_with_spans(), so the copy needs
 // no per-byte map.
 //
-// Copies of named versions are kept per thread, one per version and flag
-// set, built on the first search that needs them; the current version read
-// without a name (an import) gets a fresh copy each call.
+// Copies of built-in versions are kept per process, one per version and flag
+// set, built on the first search that needs them (any other thread asking
+// for the same copy meanwhile waits for it) and then read by every thread;
+// the current version read without a name (an import) gets a fresh copy
+// each call.
 #ifndef ORVO_READER_FOLDED_H
 #define ORVO_READER_FOLDED_H
 
@@ -17,7 +19,7 @@
 
 #include "books.h"
 #include "fold.h"
-#include "shape.h"
+#include "door.h"
 
 struct FoldedVersion {
   const ReaderShape *shape;  // the version, for named versions
@@ -35,11 +37,10 @@ struct FoldedVersion {
   size_t source_bytes;       // bytes of verse text folded
 };
 
-// The folded copy of shape's version for flags (FOLD_CASE | FOLD_MARKS bits),
-// which must be the current version. Named versions: the thread's kept copy,
-// built now if needed. Unnamed: built into *scratch (release with
-// folded_release). NULL with "fn: reason" on failure (out of memory, or the
-// core refusing a call).
+// The folded copy of shape's version for flags (FOLD_CASE | FOLD_MARKS bits).
+// Built-in versions: the process's copy, built now if needed. The current
+// version: built into *scratch (release with folded_release). NULL with
+// "fn: reason" on failure (out of memory, or the core refusing a call).
 const FoldedVersion *folded_get(const char *fn, ReaderShape *shape, unsigned flags,
                                 FoldedVersion *scratch);
 
@@ -52,11 +53,11 @@ void folded_position(const FoldedVersion *fv, uint32_t k, int *book, int *chapte
 // The thread's memo for flags, made on first use; NULL when out of memory.
 FoldMemo *folded_memo(unsigned flags);
 
-// The bytes all kept copies of the thread take, and the verse bytes they
+// The bytes all kept copies of the process take, and the verse bytes they
 // were folded from (for the memory figure of the benchmarks).
 void folded_usage(size_t *copy_bytes, size_t *source_bytes);
 
-// Releases the thread's copies and memos (thread exit).
+// Releases the thread's memos (thread exit).
 void reader_release_search(void);
 
 #endif

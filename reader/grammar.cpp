@@ -34,14 +34,15 @@ struct Parser {
   // "reason at position P: "rest"" with the rest of the input from at.
   int fail_here(const char *reason, size_t at) {
     char q[READER_QUOTE_SIZE];
-    if (at >= n) return reader_fail(fn, "%s at the end", reason);
-    return reader_fail(fn, "%s at position %zu: %s", reason, at + 1, reader_quote(s + at, n - at, q));
+    if (at >= n) return reader_fail(ORVO_READER_E_MALFORMED, fn, "%s at the end", reason);
+    return reader_fail(ORVO_READER_E_MALFORMED, fn, "%s at position %zu: %s", reason, at + 1,
+                       reader_quote(s + at, n - at, q));
   }
 
   // "reason "what" at position P" with what = s[at..end).
-  int fail_quoting(const char *reason, size_t at, size_t end) {
+  int fail_quoting(ReaderCode code, const char *reason, size_t at, size_t end) {
     char q[READER_QUOTE_SIZE];
-    return reader_fail(fn, "%s %s at position %zu", reason, reader_quote(s + at, end - at, q), at + 1);
+    return reader_fail(code, fn, "%s %s at position %zu", reason, reader_quote(s + at, end - at, q), at + 1);
   }
 
   // "ambiguous book "what" at position P: Book, Book or Book" for a name
@@ -58,7 +59,7 @@ struct Parser {
       if (w < 0 || (size_t)w >= sizeof books - used) break;
       used += (size_t)w;
     }
-    return reader_fail(fn, "ambiguous book %s at position %zu: %s", reader_quote(s + at, hit.length, q),
+    return reader_fail(ORVO_READER_E_AMBIGUOUS_BOOK, fn, "ambiguous book %s at position %zu: %s", reader_quote(s + at, hit.length, q),
                        at + 1, books);
   }
 
@@ -115,12 +116,12 @@ void reader_passage_free(ParsedPassage *p) {
 int reader_parse_passage(const char *text, const ReaderLangs *prefs, ParsedPassage *out,
                          const char *fn) {
   out->count = 0;
-  if (!text) return reader_fail(fn, "NULL passage");
+  if (!text) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, fn, "NULL passage");
   size_t n = strnlen(text, READER_PASSAGE_MAX + 1);
-  if (n > READER_PASSAGE_MAX) return reader_fail(fn, "passage too long (over 65,536 bytes)");
+  if (n > READER_PASSAGE_MAX) return reader_fail(ORVO_READER_E_LIMIT, fn, "passage too long (over 65,536 bytes)");
   Parser P{text, n, 0, fn};
   P.blanks();
-  if (P.at_end()) return reader_fail(fn, "empty passage");
+  if (P.at_end()) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, fn, "empty passage");
 
   int book = 0;
   int verse_chapter = 0;  // after ",": the chapter whose verses continue, or 0
@@ -146,7 +147,7 @@ int reader_parse_passage(const char *text, const ReaderLangs *prefs, ParsedPassa
           return P.fail_here("expected a book name", item_pos);
       }
       if (P.at_sep() || P.dash()) return P.fail_here("expected a book name or a number", item_pos);
-      return P.fail_quoting("unknown book", item_pos, P.name_end(item_pos));
+      return P.fail_quoting(ORVO_READER_E_UNKNOWN_BOOK, "unknown book", item_pos, P.name_end(item_pos));
     }
 
     ReaderRange r;
@@ -196,7 +197,7 @@ int reader_parse_passage(const char *text, const ReaderLangs *prefs, ParsedPassa
         if (got == 0) {
           if (P.at_end() || P.at_sep()) {
             char q[READER_QUOTE_SIZE];
-            return reader_fail(fn, "open range %s at position %zu: give its last %s",
+            return reader_fail(ORVO_READER_E_MALFORMED, fn, "open range %s at position %zu: give its last %s",
                                reader_quote(text + span_pos, P.pos - span_pos, q), span_pos + 1,
                                verse_form ? "verse" : "chapter");
           }
@@ -230,10 +231,10 @@ int reader_parse_passage(const char *text, const ReaderLangs *prefs, ParsedPassa
       r.pos = span_pos;
       r.len = end - span_pos;
       if (r.c2 < r.c1 || (verse_form && r.c2 == r.c1 && r.v2 < r.v1))
-        return P.fail_quoting("reversed range", span_pos, end);
+        return P.fail_quoting(ORVO_READER_E_MALFORMED, "reversed range", span_pos, end);
       verse_chapter = verse_form ? r.c2 : 0;
     }
-    if (!push(out, r)) return reader_fail(fn, "out of memory");
+    if (!push(out, r)) return reader_oom(fn);
 
     P.blanks();
     if (P.at_end()) return 0;

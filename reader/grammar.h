@@ -14,9 +14,10 @@
 #include <stddef.h>
 
 #include "books.h"
+#include "orvo_bible_reader.h"
 
 enum { READER_WHOLE_BOOK = 0, READER_CHAPTERS = 1, READER_VERSES = 2 };
-enum { READER_PASSAGE_MAX = 65536 };  // bytes of a passage
+enum { READER_PASSAGE_MAX = ORVO_READER_PASSAGE_MAX };  // bytes of a passage
 
 typedef struct ReaderRange {
   int book;         // 1..86

@@ -79,12 +79,13 @@ yyjson_mut_val *reader_json_str(yyjson_mut_doc *doc, const char *s, size_t n) {
 
 int reader_json_finish(const char *fn, yyjson_mut_doc *doc) {
   reader_set_result(nullptr, 0);
-  if (!doc) return reader_fail(fn, "out of memory");
+  if (!doc) return reader_oom(fn);
   size_t len = 0;
   yyjson_write_err err;
   char *text = yyjson_mut_write_opts(doc, YYJSON_WRITE_NOFLAG, reader_alc(), &len, &err);
   yyjson_mut_doc_free(doc);
-  if (!text) return reader_fail(fn, "out of memory");
+  if (!text) return reader_oom(fn);
   reader_set_result(text, len);
+  reader_set_code(ORVO_READER_OK);
   return 0;
 }

@@ -7,12 +7,9 @@
 #include "booknames.h"
 #include "context.h"
 #include "json_out.h"
-#include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 
 namespace {
-
-enum { CHAPTER_CUT = 262143 };
 
 __thread ParsedPassage g_parsed;
 __thread ReaderRows g_rows;
@@ -33,9 +30,7 @@ bool add_row(ReaderRows *rows, int book, int chapter, int verse) {
 // out of memory (then returns false with the message set).
 bool book_shapes(const char *fn, ReaderVersionSet *set, int book, const ReaderBookShape **out) {
   for (int i = set->count - 1; i >= 0; i--) {
-    ReaderShape *s = set->v[i];
-    if (s->books[book - 1].state == 0 && reader_use(fn, s) != 0) return false;
-    out[i] = reader_shape_book(fn, s, book);
+    out[i] = reader_shape_book(fn, set->v[i], book);
     if (!out[i]) return false;
   }
   return true;
@@ -81,9 +76,9 @@ int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Read
       long v_last = (r.kind == READER_VERSES && c == r.c2) ? r.v2 : (long)max_verses;
       if (v_last > (long)max_verses) v_last = max_verses;
       if (v_last >= v_first && rows->count + (size_t)(v_last - v_first + 1) > READER_ROWS_MAX)
-        return reader_fail(fn, "passage too long (over 100,000 verses)");
+        return reader_fail(ORVO_READER_E_LIMIT, fn, "passage too long (over 100,000 verses)");
       for (long v = v_first; v <= v_last; v++)
-        if (!add_row(rows, r.book, c, (int)v)) return reader_fail(fn, "out of memory");
+        if (!add_row(rows, r.book, c, (int)v)) return reader_oom(fn);
     }
     if (rows->count == before && *empty_range < 0) *empty_range = (long)i;
   }
@@ -110,49 +105,21 @@ size_t row_ref(const ReaderRow &row, char *out, size_t size) {
   return write_ref(reader_book_name(row.book), row.chapter, row.verse, out, size);
 }
 
-// Fills texts[row * nv + vi] for version vi (current) over all rows: a string
-// for a position the version holds ("" when empty), NULL where it has none
-// (left as it is). Returns false when out of memory.
-bool fetch(yyjson_mut_doc *doc, ReaderShape *shape, const ReaderRows *rows, int nv, int vi,
-           yyjson_mut_val **texts) {
-  ReaderSpanList *spans = reader_spans();
-  size_t i = 0;
-  while (i < rows->count) {
-    const ReaderRow &first = rows->items[i];
-    size_t j = i + 1;
-    while (j < rows->count && rows->items[j].book == first.book &&
-           rows->items[j].chapter == first.chapter)
-      j++;
-    const ReaderBookShape *b = &shape->books[first.book - 1];
-    uint32_t count = reader_verse_count(b, first.chapter);
-    const char *name = reader_book_name(first.book);
-    bool whole = false;
-    const char *chapter_text = nullptr;
-    if (j - i > 2 && count > 0) {
-      // Several verses of one chapter: format the chapter once.
-      if (bible_chapter(name, first.chapter) == 0) {
-        chapter_text = bible_chapter_text();
-        size_t len = strlen(chapter_text);
-        int rc = len >= CHAPTER_CUT ? -1 : reader_split_chapter(chapter_text, len, spans);
-        if (rc == -2) return false;
-        whole = rc == 0;
-      }
-    }
-    for (size_t k = i; k < j; k++) {
-      const ReaderRow &row = rows->items[k];
-      if ((uint32_t)row.verse > count) continue;
-      yyjson_mut_val *v;
-      if (whole && (size_t)row.verse <= spans->count) {
-        const ReaderSpan &sp = spans->items[row.verse - 1];
-        v = reader_json_str(doc, chapter_text + sp.start, sp.length);
-      } else {
-        const char *t = bible_text(name, row.chapter, row.verse);
-        v = reader_json_str(doc, t, strlen(t));
-      }
-      if (!v) return false;
-      texts[k * (size_t)nv + (size_t)vi] = v;
-    }
-    i = j;
+// Fills texts[row * nv + vi] for version vi over all rows: a string for a
+// position the version holds ("" when empty), NULL where it has none (left
+// as it is). Returns false when out of memory.
+bool fetch(const char *fn, yyjson_mut_doc *doc, const ReaderShape *shape, const ReaderRows *rows,
+           int nv, int vi, yyjson_mut_val **texts) {
+  ReaderChapterCache cc{};
+  for (size_t k = 0; k < rows->count; k++) {
+    const ReaderRow &row = rows->items[k];
+    const ReaderBookShape *b = &shape->books[row.book - 1];
+    if ((uint32_t)row.verse > reader_verse_count(b, row.chapter)) continue;
+    size_t len;
+    const char *t = reader_verse(fn, shape, &cc, row.book, row.chapter, row.verse, &len);
+    yyjson_mut_val *v = t ? reader_json_str(doc, t, len) : nullptr;
+    if (!v) return false;
+    texts[k * (size_t)nv + (size_t)vi] = v;
   }
   return true;
 }
@@ -163,16 +130,7 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
   yyjson_mut_val **texts;
   if (reader_texts_table(fn, rows->count, nv, &doc, &texts) != 0) return -1;
   bool ok = true;
-  // The last version opened is current: read the versions from the last to
-  // the first, so the first is current at the end.
-  for (int vi = nv - 1; ok && vi >= 0; vi--) {
-    if (reader_use(fn, set->v[vi]) != 0) {
-      reader_free(texts);
-      yyjson_mut_doc_free(doc);
-      return -1;
-    }
-    ok = fetch(doc, set->v[vi], rows, nv, vi, texts);
-  }
+  for (int vi = 0; ok && vi < nv; vi++) ok = fetch(fn, doc, set->v[vi], rows, nv, vi, texts);
 
   int langs[READER_MAX_VERSIONS];
   yyjson_mut_val *verses = ok ? reader_passage_head(doc, set, p, langs) : nullptr;
@@ -206,7 +164,7 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
   reader_free(texts);
   if (!ok) {
     yyjson_mut_doc_free(doc);
-    return reader_fail(fn, "out of memory");
+    return reader_oom(fn);
   }
   return reader_json_finish(fn, doc);
 }
@@ -226,7 +184,7 @@ int reader_passage_absent(const char *fn, const ReaderVersionSet *set, const Par
   }
   char q[READER_QUOTE_SIZE];
   reader_quote(what.p ? what.p : "", what.len, q);
-  int rc = reader_note(fn, "%s is %s %s", q, set->count > 1 ? "in none of" : "not in",
+  int rc = reader_note(ORVO_READER_E_NOT_IN_VERSION, fn, "%s is %s %s", q, set->count > 1 ? "in none of" : "not in",
                        names.p ? names.p : "");
   reader_text_free(&what);
   reader_text_free(&names);
@@ -258,14 +216,14 @@ int reader_texts_table(const char *fn, size_t rows, int nv, yyjson_mut_doc **doc
                        yyjson_mut_val ***texts) {
   *texts = nullptr;
   *doc = reader_doc_new();
-  if (!*doc) return reader_fail(fn, "out of memory");
+  if (!*doc) return reader_oom(fn);
   if (rows) {
     const size_t bytes = rows * (size_t)nv * sizeof(yyjson_mut_val *);
     *texts = (yyjson_mut_val **)reader_malloc(bytes);
     if (!*texts) {
       yyjson_mut_doc_free(*doc);
       *doc = nullptr;
-      return reader_fail(fn, "out of memory");
+      return reader_oom(fn);
     }
     memset(*texts, 0, bytes);
   }
@@ -287,14 +245,8 @@ extern "C" int orvo_reader_passage(const char *versions, const char *passage) {
   ReaderVersionSet set;
   if (reader_passage_open(FN, versions, passage, &g_parsed, &set) != 0) return -1;
   long empty_range = -1;
-  if (reader_resolve(FN, &set, &g_parsed, &g_rows, &empty_range) != 0) {
-    reader_use(FN, set.v[0]);
-    return -1;
-  }
-  if (build(FN, &set, &g_parsed, &g_rows) != 0) {
-    reader_use(FN, set.v[0]);
-    return -1;
-  }
+  if (reader_resolve(FN, &set, &g_parsed, &g_rows, &empty_range) != 0) return -1;
+  if (build(FN, &set, &g_parsed, &g_rows) != 0) return -1;
   if (g_rows.count > 0) return 0;
 
   // Understood, but no version holds any of it: say which part.

@@ -7,9 +7,9 @@
 #include <yyjson.h>
 
 #include "grammar.h"
-#include "shape.h"
+#include "door.h"
 
-enum { READER_ROWS_MAX = 100000 };
+enum { READER_ROWS_MAX = ORVO_READER_ROWS_MAX };
 
 typedef struct ReaderRow {
   int book, chapter, verse;
@@ -24,8 +24,7 @@ typedef struct ReaderRows {
 // (a book every version that holds it holds as one chapter reads "5" as
 // verse 5 and "1" as the whole chapter), then lists the rows: every verse
 // position of a range that at least one version holds, in passage order.
-// *empty_range is the first range that gave no row (or -1). Leaves the last
-// version used current. Returns 0, or -1 with "fn: reason" (out of memory,
+// *empty_range is the first range that gave no row (or -1). Returns 0, or -1 with "fn: reason" (out of memory,
 // "passage too long").
 int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, ReaderRows *rows,
                    long *empty_range);

@@ -40,9 +40,9 @@ size_t find_dash(const char *s, size_t n, size_t *dash_len) {
   return n;
 }
 
-int bad_item(const char *fn, const char *what, const char *s, size_t n) {
+int bad_item(ReaderCode code, const char *fn, const char *what, const char *s, size_t n) {
   char q[READER_QUOTE_SIZE];
-  return reader_fail(fn, "%s %s", what, reader_quote(s, n, q));
+  return reader_fail(code, fn, "%s %s", what, reader_quote(s, n, q));
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ int search_parse_books(const char *fn, const char *filter, const ReaderLangs *pr
     trim(s, n);
     if (n == 0) {
       char q[READER_QUOTE_SIZE];
-      return reader_fail(fn, "empty book at position %zu of %s", start + 1,
+      return reader_fail(ORVO_READER_E_MALFORMED, fn, "empty book at position %zu of %s", start + 1,
                          reader_quote(filter, total, q));
     }
     int lo = 0, hi = 0;
@@ -77,16 +77,16 @@ int search_parse_books(const char *fn, const char *filter, const ReaderLangs *pr
     } else if ((lo = hi = whole_book(s, n, prefs)) == 0) {
       size_t dash_len = 0;
       const size_t d = find_dash(s, n, &dash_len);
-      if (d == n) return bad_item(fn, "unknown book", s, n);
+      if (d == n) return bad_item(ORVO_READER_E_UNKNOWN_BOOK, fn, "unknown book", s, n);
       const char *a = s, *b = s + d + dash_len;
       size_t an = d, bn = n - d - dash_len;
       trim(a, an);
       trim(b, bn);
       lo = whole_book(a, an, prefs);
       hi = whole_book(b, bn, prefs);
-      if (!lo) return bad_item(fn, "unknown book", a, an);
-      if (!hi) return bad_item(fn, "unknown book", b, bn);
-      if (hi < lo) return bad_item(fn, "backward book range", s, n);
+      if (!lo) return bad_item(ORVO_READER_E_UNKNOWN_BOOK, fn, "unknown book", a, an);
+      if (!hi) return bad_item(ORVO_READER_E_UNKNOWN_BOOK, fn, "unknown book", b, bn);
+      if (hi < lo) return bad_item(ORVO_READER_E_MALFORMED, fn, "backward book range", s, n);
     }
     for (int b = lo; b <= hi; b++) allowed[b] = true;
     if (i == total) return 0;

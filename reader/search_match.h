@@ -6,7 +6,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-enum { SEARCH_MAX_WORDS = 32 };
+#include "orvo_bible_reader.h"
+
+enum { SEARCH_MAX_WORDS = ORVO_READER_MAX_WORDS };
 
 struct SearchWord {
   const char *bytes;   // folded

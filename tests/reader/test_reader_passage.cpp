@@ -272,9 +272,9 @@ TEST(ReaderPassage, SynodalPsalmBesideKjv) {
   for (auto &t : r.texts) EXPECT_NE(t[1], "<null>");
   EXPECT_EQ(r.texts[0][1].rfind("Ибо не навсегда забыт", 0), 0u) << r.texts[0][1];
   EXPECT_NE(r.texts[1][1].find("Господи"), std::string::npos) << r.texts[1][1];
-  // the first named version is current afterwards
-  ASSERT_EQ(bible_lookup("Ps 9:20"), 0);
-  EXPECT_EQ(r.texts[1][0], orvo_text_last());
+  // the versions are read from the process's corpus: the thread's core
+  // state is left as it was
+  EXPECT_EQ(bible_lookup("Ps 9:20"), -1);
 
   // the long psalm: 176 verses in kjv's 119 and synodal's 118; 7 in synodal's 119
   Result p = read("synodal,kjv", "Ps 119");

@@ -8,7 +8,7 @@
 #include "context.h"
 #include "json_out.h"
 #include "orvo_bible_reader.h"
-#include "shape.h"
+#include "door.h"
 
 namespace {
 

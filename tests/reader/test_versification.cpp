@@ -11,7 +11,7 @@
 #include "orvo_bible.h"
 #include "books.h"
 #include "context.h"
-#include "shape.h"
+#include "door.h"
 #include "versification.h"
 
 namespace {
