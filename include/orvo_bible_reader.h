@@ -1,21 +1,30 @@
 /*
  * orvo_bible_reader.h - passages, book lists and more over liborvo_bible.
  *
- * liborvo_bible_reader is a client of liborvo_bible: everything it reads
- * comes through the fourteen functions of orvo_bible.h. It understands what
- * readers type ("John 3:16-18; Rom 5:8", "Gen 1:1,3", "Jude 5"), reads
- * several versions side by side and answers in JSON.
+ * liborvo_bible_reader reads through liborvo_bible: one module of it calls
+ * the core's functions, and everything else of the reader asks that module.
+ * It understands what readers type ("John 3:16-18; Rom 5:8", "Gen 1:1,3",
+ * "Jude 5"), reads several versions side by side and answers in JSON.
  *
- * Threads. As in the core, all state is private to the calling thread: the
- * versions it loads, its result buffer and its error text. Any number of
- * threads may call at once; no locks are taken. A thread's memory is released
- * when the thread ends.
+ * Threads and memory. A built-in version is read once per process, on its
+ * first use by any thread, into an immutable corpus (its books, chapters,
+ * verse positions and texts) that every thread then reads without a lock;
+ * a thread that asks for a version another thread is reading in waits for
+ * it. Data derived from it (the folded copies of search) is likewise built
+ * once per process. A corpus costs about its text (kjv: 4.3 MB; all 39
+ * versions: about 190 MB), a folded copy about as much again per flag set;
+ * it is released when the process exits, so no thread may call the reader
+ * then. Everything else (the result buffer, the error text, what is read of
+ * the current version) is private to the calling thread and released when
+ * the thread ends. Any number of threads may call at once.
  *
- * The core's buffers. The reader reads through the core's calls, so after a
- * reader call the thread's core text and chapter buffers (orvo_text_last,
- * bible_chapter_text) and its core error text may hold something else. The
- * core's JSON buffer (orvo_crossrefs_json) and its search hits are left as
- * they were.
+ * The core's state. Reading a built-in version leaves the calling thread's
+ * core state as it was: nothing is loaded on it, its current version stays
+ * current, and its buffers and search hits are untouched. Only the current
+ * version read without a name (see Versions) is read through the calling
+ * thread's core calls, so after such a call the thread's core text and
+ * chapter buffers (orvo_text_last, bible_chapter_text) and its core error
+ * text may hold something else.
  *
  * Results. A call returns 0 when something was found, 1 when the request is
  * understood but nothing was found (the error text says which part), -1 on
@@ -30,16 +39,17 @@
  * not UTF-8 escaped as \xNN, e.g.
  *     orvo_reader_passage: unknown book at position 1: "Jhx 3:16"
  *
- * Versions. Where a call takes `versions`, it is a list of version ids
- * separated by commas ("kjv", "kjv, LSG,luther"), compared without regard to
- * ASCII case, blanks allowed around the commas. Each is loaded on the calling
- * thread (bible_load) when it is not loaded yet. NULL or "" means the
- * thread's current version, whatever it is (an imported version is read this
- * way and is named "user"; another current version is named "current").
- * Afterwards the first named version is the thread's current version: the
- * core has no call to learn which version was current before, so the reader
- * cannot restore it. (After a failure any version of the list that was
- * loaded may be current.)
+ * Versions. Where a call takes `versions`, it is a list of built-in version
+ * ids separated by commas ("kjv", "kjv, LSG,luther"), compared without
+ * regard to ASCII case, blanks allowed around the commas, at most
+ * ORVO_READER_MAX_VERSIONS of them. NULL, "" or only blanks means the
+ * thread's current version, whatever it is (an imported version is read
+ * this way and is named "user"; another current version is named
+ * "current").
+ *
+ * Error kinds. orvo_reader_last_error_code() tells what a call met, as a
+ * value of orvo_reader_error_code; decide on it, not on the message text.
+ * Each function below lists its messages with their kinds.
  */
 #ifndef ORVO_BIBLE_READER_H
 #define ORVO_BIBLE_READER_H
@@ -149,26 +159,29 @@ typedef enum orvo_reader_error_code {
  *   "John 3:16 and 17"          refused: unexpected text at position 11
  *
  * Returns 0 when any row was found, 1 when the passage is well formed but no
- * version holds any of it (the error text names the first part with
- * nothing: "orvo_reader_passage: \"John 30\" is not in kjv"; the JSON
- * result then has no rows), -1 on failure:
- *   "orvo_reader_passage: NULL passage" / "empty passage"
- *   "orvo_reader_passage: unknown book \"Jhx\" at position 1"
- *   "orvo_reader_passage: ambiguous book \"Ju\" at position 1: Jude or Judges"
- *   "orvo_reader_passage: expected a chapter number at position P: \"...\""
- *   "orvo_reader_passage: expected a verse number at position P: \"...\""
- *   "orvo_reader_passage: open range \"119:175-\" at position 4: give its last verse"
- *   "orvo_reader_passage: reversed range \"3:18-16\" at position 6"
- *   "orvo_reader_passage: no chapter 0 at position P: ..." (and "no verse 0")
- *   "orvo_reader_passage: number too large at position P: ..."
- *   "orvo_reader_passage: unexpected text at position P: \"...\""
- *   "orvo_reader_passage: nothing after \";\" at position P: ..."
- *   "orvo_reader_passage: passage too long (over 100,000 verses)" (and over
- *     65,536 bytes)
- *   "orvo_reader_passage: unknown version \"xyz\"", "... cannot load ...",
- *   "orvo_reader_passage: empty version id at position P of \"...\"",
- *   "orvo_reader_passage: no version loaded", "... out of memory"
- * Positions count bytes from 1.
+ * version holds any of it (ORVO_READER_E_NOT_IN_VERSION; the error text names
+ * the first part with nothing: "orvo_reader_passage: \"John 30\" is not in
+ * kjv"; the JSON result then has no rows), -1 on failure, with its kind:
+ *   BAD_ARGUMENT     "orvo_reader_passage: NULL passage" / "empty passage",
+ *                    "... empty version id at position P of \"...\""
+ *   UNKNOWN_BOOK     "orvo_reader_passage: unknown book \"Jhx\" at position 1"
+ *   AMBIGUOUS_BOOK   "orvo_reader_passage: ambiguous book \"Ju\" at position 1: Jude or Judges"
+ *   MALFORMED        "orvo_reader_passage: expected a chapter number at position P: \"...\""
+ *                    "... expected a verse number at position P: \"...\""
+ *                    "... open range \"119:175-\" at position 4: give its last verse"
+ *                    "... reversed range \"3:18-16\" at position 6"
+ *                    "... no chapter 0 at position P: ..." (and "no verse 0")
+ *                    "... number too large at position P: ..."
+ *                    "... unexpected text at position P: \"...\""
+ *                    "... nothing after \";\" at position P: ..."
+ *   LIMIT            "orvo_reader_passage: passage too long (over 100,000 verses)"
+ *                    (and over 65,536 bytes), "... too many versions"
+ *   UNKNOWN_VERSION  "orvo_reader_passage: unknown version \"xyz\""
+ *   IO               "orvo_reader_passage: cannot load \"xyz\": ..."
+ *   NO_VERSION       "orvo_reader_passage: no version loaded"
+ *   NO_MEMORY        "orvo_reader_passage: out of memory"
+ * (each kind ORVO_READER_E_ followed by the name). Positions count bytes
+ * from 1.
  */
 ORVO_READER_API int orvo_reader_passage(const char *versions, const char *passage);
 
@@ -219,10 +232,11 @@ ORVO_READER_API int orvo_reader_aligned(const char *versions, const char *passag
  *                              "chapters":[31,25,24,...]}, ...]}
  *
  * `version` is one id, or NULL/"" for the current version ("user" for an
- * imported one). Returns 0, or -1:
- *   "orvo_reader_books: unknown version \"xyz\""
- *   "orvo_reader_books: no version loaded"      (NULL with nothing current)
- *   "orvo_reader_books: out of memory"
+ * imported one). Returns 0, or -1 with its kind:
+ *   UNKNOWN_VERSION  "orvo_reader_books: unknown version \"xyz\""
+ *   BAD_ARGUMENT     "orvo_reader_books: one version id expected, not \"kjv,lsg\""
+ *   NO_VERSION       "orvo_reader_books: no version loaded" (NULL with nothing current)
+ *   NO_MEMORY        "orvo_reader_books: out of memory"
  */
 ORVO_READER_API int orvo_reader_books(const char *version);
 
@@ -251,9 +265,9 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  * ORVO_READER_WHOLE_WORDS a match must not have a letter, a digit or a
  * combining mark right before or after it.
  *
- * `versions`: ids separated by commas, loaded on demand; NULL or "" means
- * every version the thread has opened through the reader (in the order first
- * opened), or the current version when it has opened none (an imported
+ * `versions`: ids separated by commas; NULL or "" means every built-in
+ * version the thread has read through the reader (in the order first
+ * read), or the current version when it has read none (an imported
  * version is searched this way, named "user"). `books`: NULL or "" for all;
  * else items separated by commas, each a book name as passages take it
  * ("John", "1 Cor"), a range of books ("Matthew-John") or "ot", "nt",
@@ -271,19 +285,21 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  * ORVO_READER_ALL_WORDS: of the query's first word), widened to whole
  * characters (grapheme clusters), so it never splits one.
  *
- * Each version is folded once per thread and flag set, on its first search
- * with those flags (about as large as its text); later searches only scan.
+ * Each built-in version is folded once per process and flag set, on its
+ * first search with those flags by any thread (about as large as its text);
+ * later searches, on every thread, only scan.
  *
- * Returns 0 with hits, 1 with none ("nothing found for ..."; the JSON has an
- * empty "hits"), -1:
- *   "orvo_reader_search: NULL query"
- *   "orvo_reader_search: empty query"        (nothing but blanks after folding)
- *   "orvo_reader_search: more than 32 words in \"...\""
- *   "orvo_reader_search: bad flags 0x10"
- *   "orvo_reader_search: unknown book \"Jhx\"", "... backward book range \"John-Luke\"",
- *   "orvo_reader_search: empty book at position 5 of \"John,,Acts\""
- *   "orvo_reader_search: unknown version \"xyz\"", "... no version loaded"
- *   "orvo_reader_search: out of memory"
+ * Returns 0 with hits, 1 with none (ORVO_READER_E_NOT_FOUND, "nothing found
+ * for ..."; the JSON has an empty "hits"), -1 with its kind:
+ *   BAD_ARGUMENT     "orvo_reader_search: NULL query", "... bad flags 0x10",
+ *                    "... empty query" (nothing but blanks after folding)
+ *   LIMIT            "orvo_reader_search: more than 32 words in \"...\""
+ *   UNKNOWN_BOOK     "orvo_reader_search: unknown book \"Jhx\""
+ *   MALFORMED        "orvo_reader_search: backward book range \"John-Luke\"",
+ *                    "... empty book at position 5 of \"John,,Acts\""
+ *   UNKNOWN_VERSION  "orvo_reader_search: unknown version \"xyz\""
+ *   NO_VERSION       "orvo_reader_search: no version loaded"
+ *   NO_MEMORY        "orvo_reader_search: out of memory"
  */
 ORVO_READER_API int orvo_reader_search(const char *query, const char *versions,
                                        const char *books, unsigned flags, int limit);
@@ -300,6 +316,16 @@ ORVO_READER_API const char *orvo_reader_last_error(void);
 /* The kind of what the thread's last reader call met (orvo_reader_error_code):
  * ORVO_READER_OK after a 0, the kind of the 1 or the failure otherwise. */
 ORVO_READER_API int orvo_reader_last_error_code(void);
+
+/* The kind of the calling thread's core error text (bible_last_error), for a
+ * host that calls the core too: "bible_load: unknown version" is
+ * ORVO_READER_E_UNKNOWN_VERSION, a container fault ORVO_READER_E_IO, "book
+ * not in this version" and the other misses of a lookup
+ * ORVO_READER_E_NOT_IN_VERSION, the note "bible_search: hit limit reached"
+ * ORVO_READER_E_LIMIT; ORVO_READER_OK while the thread has none. As the core's
+ * error text, it is meaningful right after a core call that reported a
+ * failure (or, for the hit limit, a search that kept 4,096 hits). */
+ORVO_READER_API int orvo_reader_core_error_code(void);
 
 #ifdef __cplusplus
 }

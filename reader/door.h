@@ -124,6 +124,12 @@ const char *reader_catalogue_lang(int row);
 // The row of id[0..n) (ASCII case ignored), or -1.
 int reader_catalogue_find(const char *id, size_t n);
 
+// ---- kinds of core failures ---------------------------------------------
+
+// The kind of a core message ("bible_load: unknown version" is
+// ORVO_READER_E_UNKNOWN_VERSION); ORVO_READER_OK for "".
+orvo_reader_error_code reader_kind_of_core(const char *message);
+
 // ---- memory figures -------------------------------------------------------
 
 // Bytes the process's corpora take, and how many there are.

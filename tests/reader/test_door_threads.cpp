@@ -1,0 +1,69 @@
+// Threads and the process's corpora: each built once, read by all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door.h"
+#include "folded.h"
+#include "orvo_bible_reader.h"
+
+namespace {
+
+// Threads that read and search the same versions at once build each corpus
+// and each folded copy once, and all read the same.
+TEST(ReaderDoorThreads, OneCorpusAndOneFoldedCopyForAllThreads) {
+  auto work = [](std::string *out) {
+    int rc = orvo_reader_search("ἀγάπη", "byz,ubsgreek", nullptr, ORVO_READER_CASE | ORVO_READER_MARKS, 3);
+    *out = rc == 0 ? orvo_reader_json() : orvo_reader_last_error();
+    rc = orvo_reader_passage("byz,kjv", "John 3:16");
+    *out += rc == 0 ? orvo_reader_json() : orvo_reader_last_error();
+  };
+  int corpora_before = 0;
+  reader_corpus_usage(&corpora_before);
+  size_t copy_before = 0, source_bytes = 0;
+  folded_usage(&copy_before, &source_bytes);
+  std::string first;
+  std::thread(work, &first).join();
+  int corpora = 0;
+  const size_t corpus_bytes = reader_corpus_usage(&corpora);
+  size_t copy_bytes = 0;
+  folded_usage(&copy_bytes, &source_bytes);
+  EXPECT_EQ(corpora - corpora_before, 3);
+  EXPECT_GT(copy_bytes, copy_before);
+
+  std::vector<std::string> out(12);
+  std::vector<std::thread> threads;
+  for (std::string &o : out) threads.emplace_back(work, &o);
+  for (std::thread &t : threads) t.join();
+  for (const std::string &o : out) EXPECT_EQ(o, first);
+
+  int corpora_after = 0;
+  EXPECT_EQ(reader_corpus_usage(&corpora_after), corpus_bytes);
+  EXPECT_EQ(corpora_after, corpora);
+  size_t copy_after = 0;
+  folded_usage(&copy_after, &source_bytes);
+  EXPECT_EQ(copy_after, copy_bytes);
+}
+
+// The first use of a version by many threads at once: one builds, the
+// others wait for it and read the same.
+TEST(ReaderDoorThreads, ThreadsArrivingTogetherWaitForOneBuild) {
+  int before = 0;
+  reader_corpus_usage(&before);
+  std::vector<std::string> out(10);
+  std::vector<std::thread> threads;
+  for (std::string &o : out)
+    threads.emplace_back([&o] {
+      o = orvo_reader_passage("vulgate", "Gen 1:1-3") == 0 ? orvo_reader_json() : orvo_reader_last_error();
+    });
+  for (std::thread &t : threads) t.join();
+  EXPECT_NE(out[0].find("In principio"), std::string::npos) << out[0];
+  for (const std::string &o : out) EXPECT_EQ(o, out[0]);
+  int corpora = 0;
+  reader_corpus_usage(&corpora);
+  EXPECT_EQ(corpora - before, 1);
+}
+
+}  // namespace
