@@ -469,7 +469,7 @@ class Load(unittest.TestCase):
 class CommandLine(unittest.TestCase):
     def test_refused_configurations_exit_2_with_the_reason(self):
         cases = [
-            (["--preload", "kjv,nosuch"], "--preload 'nosuch': bible_load: unknown version"),
+            (["--preload", "kjv,nosuch"], "--preload 'nosuch': unknown version"),
             (["--bind", "localhost"], "--bind 'localhost' is not an IPv4 or IPv6 address"),
             (["--port", str(SERVER.port)], "cannot listen on 127.0.0.1 port %d" % SERVER.port),
         ]

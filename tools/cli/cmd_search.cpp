@@ -21,7 +21,6 @@
 #include <yyjson.h>
 
 #include "commands.h"
-#include "messages.h"
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 #include "output.h"
@@ -73,6 +72,7 @@ struct CoreRun {
   int rc = 1;
   bool cut = false;
   std::string error;
+  int code = ORVO_READER_OK;
   std::vector<CoreHit> hits;
 };
 
@@ -81,13 +81,14 @@ void core_run(const SearchOptions &o, size_t room, const std::string &file, Core
   out.rc = bible_search(o.query.c_str());
   if (out.rc < 0) {
     out.error = bible_last_error();
+    out.code = orvo_reader_core_error_code();
     return;
   }
   // The limit is only told right after the call, and only when a match
   // beyond the full table was found.
   const int count = bible_search_count();
   out.cut = out.rc == 0 && count == ORVO_BIBLE_MAX_HITS &&
-            std::strcmp(bible_last_error(), ORVO_MSG_SEARCH_HIT_LIMIT) == 0;
+            orvo_reader_core_error_code() == ORVO_READER_E_LIMIT;
   if ((size_t)count > room) out.cut = true;
   for (int i = 0; i < count && out.hits.size() < room; i++) {
     out.hits.push_back({bible_search_field(i, "ref"), bible_search_field(i, "version"),
@@ -136,7 +137,7 @@ int core_search(const SearchOptions &o, const std::vector<std::string> &versions
   bool cut = false, any = false;
   auto take = [&](CoreRun &run) {
     if (run.rc < 0) {
-      print_error_message(run.error.c_str());
+      print_error_message(run.error.c_str(), run.code);
       return false;
     }
     any = any || run.rc == 0;
@@ -272,13 +273,13 @@ int reader_search(const SearchOptions &o, const std::vector<std::string> &versio
   if (o.marks) flags |= ORVO_READER_MARKS;
   if (o.all_words) flags |= ORVO_READER_ALL_WORDS;
   if (o.whole_words) flags |= ORVO_READER_WHOLE_WORDS;
-  const size_t limit = o.limit > 0 ? (size_t)o.limit : 1000;
+  const size_t limit = o.limit > 0 ? (size_t)o.limit : ORVO_READER_SEARCH_LIMIT;
   const char *books = o.books.empty() ? nullptr : o.books.c_str();
   Joined j;
   auto run = [&](const char *list, const char *file) {
     int rc = orvo_reader_search(o.query.c_str(), list, books, flags, (int)limit);
     if (rc < 0) {
-      print_error_message(orvo_reader_last_error());
+      print_error_message(orvo_reader_last_error(), orvo_reader_last_error_code());
       return false;
     }
     join(j, limit, file);
@@ -350,8 +351,10 @@ void add_search_command(CLI::App &app, int &status) {
   fold->excludes(marks);
   cmd->add_flag("--all-words", o.all_words, "Every word of the query, anywhere in the verse");
   cmd->add_flag("--whole-words", o.whole_words, "Whole words only");
-  cmd->add_option("--limit", o.limit, "Show at most N verses (default 1000, up to 100000)")
-      ->check(CLI::Range(1, 100000));
+  cmd->add_option("--limit", o.limit,
+                  "Show at most N verses (default " + std::to_string(ORVO_READER_SEARCH_LIMIT) + ", up to " +
+                      std::to_string(ORVO_READER_SEARCH_LIMIT_MAX) + ")")
+      ->check(CLI::Range(1, ORVO_READER_SEARCH_LIMIT_MAX));
   cmd->add_flag("--text", o.whole_text, "With --exact: whole verses instead of excerpts");
   cmd->add_option("--import", o.imports, "Also search this text file (repeatable)")
       ->allow_extra_args(false);

@@ -32,15 +32,21 @@ void print_library_error();
 int status_of(int library_result);
 
 // Prints a reader message (orvo_reader_last_error() or another) on standard
-// error; when it is about an unknown version, also lists the built-in ids.
-void print_error_message(const char *message);
+// error; when its kind (orvo_reader_error_code) is an unknown version, also
+// lists the built-in ids.
+void print_error_message(const char *message, int code);
+
+// The exit status of a kind of outcome: found, not found (a passage no
+// version holds, a search that finds nothing) or bad input (the rest).
+int exit_status_of_kind(int code);
 
 // After bible_load(id) failed: names the id and the reason; for an unknown
 // version, also lists the built-in ids.
 void print_load_error(const std::string &id);
 
-// The exit status of a reader result (0, 1 or -1); prints the reader's error
-// (through print_error_message) for a non-zero one.
+// The exit status of a reader result (0, 1 or -1), from the kind of what the
+// call met; prints the reader's error (through print_error_message) for a
+// non-zero one.
 int reader_status(int reader_result);
 
 // The ids of the built-in versions, in catalogue order.

@@ -35,9 +35,18 @@ std::vector<std::string> builtin_version_ids() {
   return ids;
 }
 
-void print_error_message(const char *message) {
+int exit_status_of_kind(int code) {
+  switch (code) {
+    case ORVO_READER_OK: return EXIT_FOUND;
+    case ORVO_READER_E_NOT_FOUND:
+    case ORVO_READER_E_NOT_IN_VERSION: return EXIT_NOT_FOUND;
+    default: return EXIT_BAD_INPUT;
+  }
+}
+
+void print_error_message(const char *message, int code) {
   std::fprintf(stderr, "orvo-bible: %s\n", utf8_clean(message ? message : "").c_str());
-  if (message && std::strstr(message, "unknown version")) {
+  if (code == ORVO_READER_E_UNKNOWN_VERSION) {
     std::string list;
     for (const std::string &id : builtin_version_ids()) list += (list.empty() ? "" : ", ") + id;
     std::fprintf(stderr, "orvo-bible: the built-in versions are %s\n", list.c_str());
@@ -46,9 +55,10 @@ void print_error_message(const char *message) {
 
 void print_load_error(const std::string &id) {
   const char *message = bible_last_error();
-  if (std::strstr(message, "unknown version")) {
+  const int code = orvo_reader_core_error_code();
+  if (code == ORVO_READER_E_UNKNOWN_VERSION) {
     std::string quoted = "unknown version \"" + utf8_clean(id) + "\"";
-    print_error_message(quoted.c_str());
+    print_error_message(quoted.c_str(), code);
   } else {
     std::fprintf(stderr, "orvo-bible: %s: %s\n", utf8_clean(id).c_str(), message);
   }
@@ -56,8 +66,9 @@ void print_load_error(const std::string &id) {
 
 int reader_status(int reader_result) {
   if (reader_result == 0) return EXIT_FOUND;
-  print_error_message(orvo_reader_last_error());
-  return reader_result > 0 ? EXIT_NOT_FOUND : EXIT_BAD_INPUT;
+  const int code = orvo_reader_last_error_code();
+  print_error_message(orvo_reader_last_error(), code);
+  return exit_status_of_kind(code);
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #include "assets.h"
 #include "catalogue.h"
 #include "orvo_bible.h"
-#include "thread_state.h"
 #if ORVO_SERVE_READER_PASSAGE || ORVO_SERVE_READER_BOOKS || ORVO_SERVE_READER_SEARCH
 #include "orvo_bible_reader.h"
 #endif
@@ -50,15 +49,25 @@ std::string check_versions(const std::string &list) {
 }
 
 #if ORVO_SERVE_READER_PASSAGE || ORVO_SERVE_READER_BOOKS || ORVO_SERVE_READER_SEARCH
-// The reader's answer as a reply: 0 its JSON, 1 a 404 with its message, -1 a
-// 404 for an unknown version, 500 for memory, 400 for the rest.
+// The HTTP status of a kind of reader outcome.
+int status_of_kind(int code) {
+  switch (code) {
+    case ORVO_READER_OK: return 200;
+    case ORVO_READER_E_NOT_FOUND:
+    case ORVO_READER_E_NOT_IN_VERSION:
+    case ORVO_READER_E_UNKNOWN_VERSION: return 404;
+    case ORVO_READER_E_NO_MEMORY: return 503;
+    case ORVO_READER_E_IO: return 500;
+    default: return 400;
+  }
+}
+
+// The reader's answer as a reply: 0 its JSON, otherwise its message with the
+// status of its kind.
 Reply reader_reply(int rc) {
   if (rc == 0) return serve_json(orvo_reader_json());
-  const char *msg = orvo_reader_last_error();
-  if (rc == 1) return serve_error(404, msg);
-  if (std::strstr(msg, "unknown version")) return serve_error(404, msg);
-  if (std::strstr(msg, "out of memory")) return serve_error(500, msg);
-  return serve_error(400, msg);
+  Reply r = serve_error(status_of_kind(orvo_reader_last_error_code()), orvo_reader_last_error());
+  return r;
 }
 #endif
 
@@ -68,8 +77,10 @@ Reply reader_reply(int rc) {
 
 Reply healthz() {
   char buf[128];
+  // Every thread is ready from the start: the versions are read once per
+  // process, before the server listens.
   std::snprintf(buf, sizeof buf, "{\"status\":\"ok\",\"threads\":%d,\"threads_ready\":%d}", g_pool_size,
-                serve_threads_ready());
+                g_pool_size);
   Reply r;
   r.body = buf;
   r.cacheable = false;
@@ -183,12 +194,17 @@ std::vector<std::string> split_ids(const std::string &list) {
   return ids;
 }
 
-// bible_lookup() of a cross-reference target. The lists name the psalms
-// "Psalm n:v", which the lookup knows only as "Psalms", so that is tried too.
-int lookup_verse(const char *ref) {
-  int rc = bible_lookup(ref);
-  if (rc == -1 && std::strncmp(ref, "Psalm ", 6) == 0) rc = bible_lookup((std::string("Psalms ") + (ref + 6)).c_str());
-  return rc;
+// The text of verse `ref` in version id, read through the reader (into
+// *out); false when the version does not have it.
+bool verse_text(const std::string &id, const char *ref, std::string *out) {
+  if (orvo_reader_passage(id.c_str(), ref) != 0) return false;
+  const char *json = orvo_reader_json();
+  yyjson_doc *doc = yyjson_read(json, std::strlen(json), 0);
+  yyjson_val *verse = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "verses"));
+  const char *text = yyjson_get_str(yyjson_arr_get_first(yyjson_obj_get(verse, "texts")));
+  if (text) out->assign(text, yyjson_get_len(yyjson_arr_get_first(yyjson_obj_get(verse, "texts"))));
+  yyjson_doc_free(doc);
+  return text != nullptr;
 }
 
 Reply xref(const Query &q) {
@@ -199,12 +215,9 @@ Reply xref(const Query &q) {
   if (versions && !versions->empty()) {
     if (std::string why = check_versions(*versions); !why.empty()) return serve_error(400, why);
     ids = split_ids(*versions);
+    // Each id is checked (and its corpus read) before the list is made.
     for (const std::string &id : ids)
-      if (bible_load(id.c_str()) != 0) {
-        std::string msg = bible_last_error();
-        return serve_error(std::strstr(msg.c_str(), "unknown") || id.empty() ? 404 : 500,
-                           msg + ": '" + id.substr(0, 40) + "'");
-      }
+      if (orvo_reader_passage(id.c_str(), "Gen 1:1") < 0) return reader_reply(-1);
   }
   int rc = bible_crossrefs(ref->c_str());
   if (rc < 0) return serve_error(400, bible_last_error());
@@ -230,13 +243,11 @@ Reply xref(const Query &q) {
     if (ids.empty()) continue;
     yyjson_mut_val *texts = yyjson_mut_obj_add_arr(doc, entry, "texts");
     for (const std::string &id : ids) {
-      bible_load(id.c_str());
-      if (lookup_verse(target) == 0) {
-        std::string text = serve_clean_utf8(orvo_text_last());
+      std::string text;
+      if (verse_text(id, target, &text))
         yyjson_mut_arr_add_strncpy(doc, texts, text.data(), text.size());
-      } else {
+      else
         yyjson_mut_arr_add_null(doc, texts);
-      }
     }
   }
   size_t len = 0;

@@ -10,7 +10,7 @@ void add_serve_options(CLI::App &app, int &status) {
   cmd->add_option("--port", cfg.port, "Port to listen on (0: any free port)")
       ->check(CLI::Range(0, 65535))->capture_default_str();
   cmd->add_option("--threads", cfg.threads, "Pool threads (default: one per core)")->check(CLI::Range(1, 1024));
-  cmd->add_option("--preload", preload, "Versions every thread loads at start, e.g. kjv,web");
+  cmd->add_option("--preload", preload, "Versions read and folded for search at start, e.g. kjv,web");
   cmd->add_flag("--log", cfg.log, "Log one line per request on standard error");
   cmd->add_option("--max-connections", cfg.max_connections, "Connections served at once; more get 503")
       ->check(CLI::Range(1, 1000000))->capture_default_str();

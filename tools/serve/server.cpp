@@ -26,7 +26,7 @@
 #include "query.h"
 #include "reply.h"
 #include "routing.h"
-#include "thread_state.h"
+#include "preload.h"
 
 namespace {
 
@@ -248,7 +248,6 @@ MHD_Result on_request(void *, MHD_Connection *conn, const char *, const char *me
     // is answered on the call after its body (usually none) has been read,
     // unless it is refused outright.
     ctx->seen = true;
-    serve_thread_enter();
     Reply refusal;
     if (refuse(conn, ctx->uri, refusal)) {
       ctx->answered = true;
@@ -293,66 +292,12 @@ bool make_address(const ServeConfig &cfg, sockaddr_storage &addr, bool &ipv6) {
   return false;
 }
 
-// Opens count connections to the server at once, each asking for /healthz,
-// and waits for their answers: each request lands on some pool thread and
-// makes it load the preload list.
-void knock(const sockaddr_storage &listen_addr, bool ipv6, uint16_t port, int count) {
-  sockaddr_storage to = listen_addr;
-  socklen_t len;
-  if (ipv6) {
-    auto *a = reinterpret_cast<sockaddr_in6 *>(&to);
-    if (IN6_IS_ADDR_UNSPECIFIED(&a->sin6_addr)) a->sin6_addr = in6addr_loopback;
-    a->sin6_port = htons(port);
-    len = sizeof(sockaddr_in6);
-  } else {
-    auto *a = reinterpret_cast<sockaddr_in *>(&to);
-    if (a->sin_addr.s_addr == htonl(INADDR_ANY)) a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a->sin_port = htons(port);
-    len = sizeof(sockaddr_in);
-  }
-  std::vector<int> fds;
-  static const char req[] = "GET /healthz HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
-  for (int i = 0; i < count; ++i) {
-    int fd = socket(to.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) break;
-    if (connect(fd, reinterpret_cast<sockaddr *>(&to), len) != 0 ||
-        send(fd, req, sizeof req - 1, MSG_NOSIGNAL) != (ssize_t)(sizeof req - 1)) {
-      close(fd);
-      continue;
-    }
-    fds.push_back(fd);
-  }
-  char buf[512];
-  for (int fd : fds) {
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, 5000) > 0 && recv(fd, buf, sizeof buf, 0) > 0) {
-    }
-    close(fd);
-  }
-}
-
 void raise_fd_limit() {
   rlimit lim;
   if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
     lim.rlim_cur = lim.rlim_max;
     setrlimit(RLIMIT_NOFILE, &lim);
   }
-}
-
-// Loads each preload id on a short-lived thread: "" when all load, otherwise
-// the first failure.
-std::string check_preload(const std::vector<std::string> &ids) {
-  std::string err;
-  std::thread t([&] {
-    for (const std::string &id : ids)
-      if (bible_load(id.c_str()) != 0) {
-        err = "--preload '" + id + "': " + bible_last_error();
-        return;
-      }
-  });
-  t.join();
-  malloc_trim(0);  // that thread's versions are freed: give the pages back
-  return err;
 }
 
 }  // namespace
@@ -366,11 +311,10 @@ int serve_run(const ServeConfig &cfg) {
     std::fprintf(stderr, "orvo-bible serve: --bind '%s' is not an IPv4 or IPv6 address\n", cfg.bind.c_str());
     return 2;
   }
-  if (std::string err = check_preload(cfg.preload); !err.empty()) {
+  if (std::string err = serve_preload(cfg.preload); !err.empty()) {
     std::fprintf(stderr, "orvo-bible serve: %s\n", err.c_str());
     return 2;
   }
-  serve_set_preload(cfg.preload);
   serve_set_pool_size(threads);
   serve_build_catalogue();
   raise_fd_limit();
@@ -409,10 +353,6 @@ int serve_run(const ServeConfig &cfg) {
   }
   const MHD_DaemonInfo *info = MHD_get_daemon_info(d, MHD_DAEMON_INFO_BIND_PORT);
   uint16_t port = info ? info->port : (uint16_t)cfg.port;
-
-  // Every pool thread loads the preload list before the server says it is up.
-  auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (serve_threads_ready() < threads && Clock::now() < deadline) knock(addr, ipv6, port, 2 * threads);
 
   char host[INET6_ADDRSTRLEN + 2];
   std::snprintf(host, sizeof host, ipv6 ? "[%s]" : "%s", cfg.bind.c_str());

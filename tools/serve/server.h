@@ -11,7 +11,7 @@ struct ServeConfig {
   std::string bind = "127.0.0.1";   // IPv4 or IPv6 address to listen on
   int port = 8080;                  // 0 picks a free port (printed on start)
   int threads = 0;                  // pool threads; 0 = the number of cores
-  std::vector<std::string> preload; // versions every pool thread loads at start
+  std::vector<std::string> preload; // versions read (and folded for search) at start
   bool log = false;                 // one line per request on stderr
   int max_connections = 4096;       // above this, requests get 503
   int timeout = 10;                 // seconds an idle or slow connection is kept
@@ -25,7 +25,7 @@ inline constexpr size_t kMaxBodyBytes = 16 * 1024;    // a body (read and droppe
 // Runs the server until SIGINT or SIGTERM, then lets the requests in flight
 // finish (up to 10 seconds) and returns 0. Prints
 // "orvo-bible serve: listening on http://ADDR:PORT/ (N threads)" on standard
-// output once every pool thread has loaded the preload list. Returns 2 after
+// output once the preload list has been read. Returns 2 after
 // printing the reason on standard error when the configuration is refused or
 // the socket cannot be opened.
 int serve_run(const ServeConfig &cfg);
