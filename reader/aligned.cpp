@@ -5,7 +5,7 @@
 
 #include "aligned.h"
 #include "booknames.h"
-#include "context.h"
+#include "reader_context.h"
 #include "grammar.h"
 #include "json_out.h"
 #include "orvo_bible_reader.h"

@@ -1,5 +1,5 @@
 // The result and error accessors of the public interface.
-#include "context.h"
+#include "reader_context.h"
 #include "orvo_bible_reader.h"
 
 extern "C" const char *orvo_reader_json(void) { return reader_result(); }

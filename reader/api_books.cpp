@@ -2,7 +2,7 @@
 #include <string.h>
 
 #include "booknames.h"
-#include "context.h"
+#include "reader_context.h"
 #include "json_out.h"
 #include "orvo_bible_reader.h"
 #include "door.h"

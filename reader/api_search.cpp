@@ -12,10 +12,11 @@
 
 #include "aligned.h"
 #include "booknames.h"
-#include "context.h"
+#include "reader_context.h"
 #include "fold.h"
 #include "folded.h"
 #include "json_out.h"
+#include "orvo_utf8.h"
 #include "orvo_bible_reader.h"
 #include "search_books.h"
 #include "search_match.h"
@@ -55,7 +56,7 @@ bool add_hit(HitSink *s, uint32_t k, size_t match) {
   if (!raw) return false;
   s->clean.len = 0;
   if (fold_buf_reserve(&s->clean, 3 * raw_len + 1) != 0) return false;
-  const size_t len = reader_utf8_clean(raw, raw_len, s->clean.data);
+  const size_t len = orvo_utf8_clean(raw, raw_len, s->clean.data);
   if (fold_with_spans(s->memo, s->clean.data, len, &s->refold, &s->spans) != 0) return false;
   size_t src_start = 0, src_end = 0;
   if (match + s->word_len <= s->refold.len)

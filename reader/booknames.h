@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "books.h"
+#include "book_match.h"
 
 #define BOOKNAMES_MAX_CANDIDATES 8
 

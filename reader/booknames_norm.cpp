@@ -5,6 +5,8 @@
 
 #include <utf8proc.h>
 
+#include "orvo_ascii.h"
+
 namespace {
 
 constexpr size_t kMaxCodepoints = 512;
@@ -14,7 +16,7 @@ bool is_space(int32_t cp) {
   return utf8proc_category(cp) == UTF8PROC_CATEGORY_ZS;
 }
 
-bool is_ascii_letter(int32_t cp) { return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'); }
+bool is_ascii_letter(int32_t cp) { return orvo_ascii_letter(cp); }
 
 bool is_letter(int32_t cp) {
   if (cp < 0x80) return is_ascii_letter(cp);
@@ -114,7 +116,7 @@ size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
       }
     } else if (c < 0x80) {
       if (o + 1 >= cap) break;
-      out[o++] = (char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+      out[o++] = (char)orvo_ascii_fold((unsigned char)c);
     } else {
       utf8proc_int32_t dec[32];
       int bc = 0;

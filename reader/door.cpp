@@ -9,8 +9,8 @@
 
 #include <thread>
 
-#include "ascii.h"
-#include "context.h"
+#include "orvo_ascii.h"
+#include "reader_context.h"
 #include "messages.h"
 #include "once.h"
 #include "orvo_bible.h"

@@ -18,7 +18,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "books.h"
+#include "book_match.h"
 #include "orvo_bible_reader.h"
 
 enum { READER_MAX_VERSIONS = ORVO_READER_MAX_VERSIONS, READER_ID_SIZE = 64 };

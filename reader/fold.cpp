@@ -22,7 +22,8 @@
 
 #include <utf8proc.h>
 
-#include "context.h"
+#include "reader_context.h"
+#include "orvo_ascii.h"
 
 namespace {
 
@@ -409,7 +410,7 @@ int fold_run(FoldMemo *m, const char *text, size_t n, FoldBuf *out, FoldSpans *s
           }
           for (; k < stop; k++) {
             const unsigned char b = s[k];
-            *o++ = (char)(lower && (unsigned)(b - 'A') < 26u ? b + 0x20 : b);
+            *o++ = (char)(lower ? orvo_ascii_fold(b) : b);
           }
           out->len += stop - i;
           i = stop;
@@ -421,7 +422,7 @@ int fold_run(FoldMemo *m, const char *text, size_t n, FoldBuf *out, FoldSpans *s
       const unsigned char b = s[i];
       if (b < 0x80 && (i + 1 == n || (ascii_at(text, i + 1) && !(b == '\r' && s[i + 1] == '\n')))) {
         if (out->len == out->cap && fold_buf_reserve(out, 1) != 0) return -1;
-        out->data[out->len++] = (char)(lower && (unsigned)(b - 'A') < 26u ? b + 0x20 : b);
+        out->data[out->len++] = (char)(lower ? orvo_ascii_fold(b) : b);
         i++;
         continue;
       }

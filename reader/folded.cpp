@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "context.h"
+#include "reader_context.h"
 #include "once.h"
 
 namespace {

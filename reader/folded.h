@@ -17,7 +17,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "books.h"
+#include "book_match.h"
 #include "fold.h"
 #include "door.h"
 

@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "context.h"
+#include "reader_context.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <stddef.h>
 
-#include "books.h"
+#include "book_match.h"
 #include "orvo_bible_reader.h"
 
 enum { READER_WHOLE_BOOK = 0, READER_CHAPTERS = 1, READER_VERSES = 2 };

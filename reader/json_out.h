@@ -14,13 +14,6 @@ yyjson_mut_doc *reader_doc_new(void);
 // valid UTF-8 character replaced by U+FFFD. NULL when out of memory.
 yyjson_mut_val *reader_json_str(yyjson_mut_doc *doc, const char *s, size_t n);
 
-// 1 when s[0..n) is valid UTF-8.
-int reader_utf8_valid(const char *s, size_t n);
-
-// Writes s[0..n) into out (room for 3 * n bytes) with each invalid byte
-// replaced by U+FFFD; returns the length written.
-size_t reader_utf8_clean(const char *s, size_t n, char *out);
-
 // Writes doc (minified) as the thread's result and frees doc. Returns 0, or
 // -1 with "fn: out of memory" (the result is then "").
 int reader_json_finish(const char *fn, yyjson_mut_doc *doc);

@@ -2,9 +2,9 @@
 #include "search_books.h"
 
 #include <string.h>
-#include <strings.h>
 
-#include "context.h"
+#include "reader_context.h"
+#include "orvo_ascii.h"
 
 namespace {
 
@@ -68,11 +68,11 @@ int search_parse_books(const char *fn, const char *filter, const ReaderLangs *pr
                          reader_quote(filter, total, q));
     }
     int lo = 0, hi = 0;
-    if (n == 2 && strncasecmp(s, "ot", 2) == 0) {
+    if (orvo_ascii_equal_n(s, n, "ot", 2)) {
       lo = 1, hi = 39;
-    } else if (n == 2 && strncasecmp(s, "nt", 2) == 0) {
+    } else if (orvo_ascii_equal_n(s, n, "nt", 2)) {
       lo = 40, hi = 66;
-    } else if (n == 9 && strncasecmp(s, "apocrypha", 9) == 0) {
+    } else if (orvo_ascii_equal_n(s, n, "apocrypha", 9)) {
       lo = 67, hi = 86;
     } else if ((lo = hi = whole_book(s, n, prefs)) == 0) {
       size_t dash_len = 0;

@@ -3,7 +3,7 @@
 #ifndef ORVO_READER_SEARCH_BOOKS_H
 #define ORVO_READER_SEARCH_BOOKS_H
 
-#include "books.h"
+#include "book_match.h"
 
 // Sets allowed[1..86] for the books the filter names (all for NULL or ""),
 // names read in prefs' languages first (see reader_match_book).

@@ -17,6 +17,7 @@
 
 #include "fold.h"
 #include "scan.h"
+#include "orvo_ascii.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int search_plan(SearchPlan *plan, const char *folded, size_t len, bool all_words
     w.scan = scratch + start;
     for (size_t k = start; k < end; k++) {
       const unsigned char c = s[k];
-      scratch[k] = (unsigned)(c - 'A') < 26u ? (unsigned char)(c + 0x20) : c;
+      scratch[k] = orvo_ascii_fold(c);
     }
   }
   for (int k = 1; k < plan->count; k++)

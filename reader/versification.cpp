@@ -4,10 +4,10 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
-#include "context.h"
+#include "reader_context.h"
 #include "versification_table.h"
+#include "orvo_ascii.h"
 
 // ---- profiles -------------------------------------------------------------
 
@@ -139,7 +139,7 @@ const char *vers_scheme_name(VersScheme s) {
 int vers_profile(const char *id) {
   if (!id || !*id) return 0;
   for (int i = 1; i < profile_count; i++)
-    if (strcasecmp(profiles[i].id, id) == 0) return i;
+    if (orvo_ascii_equal(profiles[i].id, id)) return i;
   return 0;
 }
 

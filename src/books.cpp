@@ -8,7 +8,7 @@
 
 #include <string.h>
 
-#include "ascii.h"
+#include "orvo_ascii.h"
 
 extern "C" const BookInfo ORVO_BOOKS[ORVO_BOOK_COUNT] = {
     {1, "Genesis"},

@@ -6,7 +6,7 @@
 
 #include <yyjson.h>
 
-#include "ascii.h"
+#include "orvo_ascii.h"
 #include "context.h"
 #include "heap.h"
 

@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ascii.h"
+#include "orvo_ascii.h"
 #include "books.h"
 #include "context.h"
 #include "heap.h"

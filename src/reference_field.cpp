@@ -6,7 +6,7 @@
 #include <limits.h>
 #include <stdint.h>
 
-#include "ascii.h"
+#include "orvo_ascii.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "ascii.h"
+#include "orvo_ascii.h"
 #include "books.h"
 #include "catalogue.h"
 #include "context.h"

@@ -12,7 +12,7 @@
 
 #include "booknames.h"
 #include "booknames_norm.h"
-#include "books.h"
+#include "book_match.h"
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 #include "reader_test_util.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "context.h"
+#include "reader_context.h"
 #include "door.h"
 #include "folded.h"
 #include "orvo_bible.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "context.h"
+#include "reader_context.h"
 #include "fold.h"
 #include "search_reference.h"
 

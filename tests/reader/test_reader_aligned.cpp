@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "aligned.h"
-#include "books.h"
-#include "context.h"
+#include "book_match.h"
+#include "reader_context.h"
 #include "orvo_bible_reader.h"
 #include "reader_test_util.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "books.h"
+#include "book_match.h"
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 #include "reader_test_util.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "context.h"
+#include "reader_context.h"
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 #include "reader_test_util.h"

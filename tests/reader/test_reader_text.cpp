@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "context.h"
+#include "reader_context.h"
 #include "json_out.h"
+#include "orvo_utf8.h"
 #include "orvo_bible_reader.h"
 #include "door.h"
 
@@ -55,7 +56,7 @@ TEST(ReaderChapterText, EachVerseNumberIsTheOneExpectedNext) {
 
 std::string clean(const std::string &s) {
   std::string out(3 * s.size() + 1, '\0');
-  out.resize(reader_utf8_clean(s.data(), s.size(), out.data()));
+  out.resize(orvo_utf8_clean(s.data(), s.size(), out.data()));
   return out;
 }
 
@@ -78,7 +79,7 @@ TEST(ReaderUtf8, EachBadByteBecomesOneReplacementCharacter) {
   };
   for (auto &c : cases) {
     EXPECT_EQ(clean(c.in), c.out) << c.in;
-    EXPECT_EQ(reader_utf8_valid(c.in.data(), c.in.size()), c.in == c.out) << c.in;
+    EXPECT_EQ(orvo_utf8_valid(c.in.data(), c.in.size()), c.in == c.out) << c.in;
   }
 }
 

@@ -13,8 +13,8 @@
 
 #include <utf8proc.h>
 
-#include "books.h"
-#include "context.h"
+#include "book_match.h"
+#include "reader_context.h"
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 #include "reader_test_util.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "orvo_bible.h"
-#include "books.h"
-#include "context.h"
+#include "book_match.h"
+#include "reader_context.h"
 #include "door.h"
 #include "versification.h"
 

@@ -13,6 +13,7 @@
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 #include "output.h"
+#include "orvo_ascii.h"
 
 void print_library_error() { std::fprintf(stderr, "orvo-bible: %s\n", bible_last_error()); }
 
@@ -105,7 +106,7 @@ size_t edit_distance(const std::string &a, const std::string &b) {
     row[0] = i;
     for (size_t j = 1; j <= b.size(); j++) {
       size_t up = row[j];
-      size_t cost = (a[i - 1] | 0x20) == (b[j - 1] | 0x20) ? 0 : 1;
+      size_t cost = orvo_ascii_fold((unsigned char)a[i - 1]) == orvo_ascii_fold((unsigned char)b[j - 1]) ? 0 : 1;
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + cost});
       diag = up;
     }

@@ -6,37 +6,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <utf8proc.h>
+#include "orvo_utf8.h"
 
 namespace {
 
-const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
 // Length of the valid UTF-8 character at s[i], or 0 when none starts there.
-size_t char_len(std::string_view s, size_t i) {
-  utf8proc_int32_t cp = 0;
-  utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t *>(s.data() + i),
-                                        (utf8proc_ssize_t)(s.size() - i), &cp);
-  return n > 0 ? (size_t)n : 0;
-}
+size_t char_len(std::string_view s, size_t i) { return orvo_utf8_char_len(s.data() + i, s.size() - i); }
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
 std::string utf8_clean(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    size_t n = char_len(s, i);
-    if (n) {
-      out.append(s.data() + i, n);
-      i += n;
-    } else {
-      out.append(kReplacement);
-      i++;
-    }
-  }
+  std::string out(3 * s.size(), '\0');
+  out.resize(orvo_utf8_clean(s.data(), s.size(), out.data()));
   return out;
 }
 

@@ -6,7 +6,7 @@
 #include <yyjson.h>
 
 #include "assets.h"
-#include "catalogue.h"
+#include "listing.h"
 #include "orvo_bible.h"
 #if ORVO_SERVE_READER_PASSAGE || ORVO_SERVE_READER_BOOKS || ORVO_SERVE_READER_SEARCH
 #include "orvo_bible_reader.h"

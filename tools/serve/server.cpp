@@ -20,11 +20,13 @@
 
 #include <microhttpd.h>
 
-#include "catalogue.h"
+#include "listing.h"
+#include "conn_watch.h"
 #include "handlers.h"
 #include "orvo_bible.h"
 #include "query.h"
 #include "reply.h"
+#include "request_head.h"
 #include "routing.h"
 #include "preload.h"
 

@@ -1,9 +1,10 @@
 // Book names: the catalogue's English names and the alias table.
-#include "books.h"
-
-#include "booknames.h"
+#include "book_match.h"
 
 #include <string.h>
+
+#include "booknames.h"
+#include "orvo_ascii.h"
 
 namespace {
 
@@ -94,9 +95,7 @@ const Ordinal ORDINALS[] = {
     {"iii", 3, true},  {"ii", 2, true},   {"iv", 4, true},   {"i", 1, true},
 };
 
-inline unsigned char fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
-}
+inline unsigned char fold(unsigned char c) { return orvo_ascii_fold(c); }
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_alpha(char c) { return (fold((unsigned char)c) >= 'a' && fold((unsigned char)c) <= 'z'); }

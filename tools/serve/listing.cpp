@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "listing.h"
 
 #include <malloc.h>
 

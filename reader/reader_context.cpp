@@ -1,5 +1,5 @@
 // Per-thread error text, result buffer, heap wrappers and thread-exit release.
-#include "context.h"
+#include "reader_context.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -1,7 +1,9 @@
 /*
- * ASCII case folding, the only folding the core does: the letters A to Z
- * become a to z and every other byte stays as it is, whatever the locale;
- * and the ASCII digits, the only ones the core reads.
+ * ASCII case folding, for every layer (the core, the reader, the tools): the
+ * letters A to Z become a to z and every other byte stays as it is,
+ * whatever the locale; and the ASCII digits, the only ones the core reads.
+ * The only folding the core does; the reader's Unicode folding builds on it
+ * for ASCII bytes.
  */
 #ifndef ORVO_ASCII_H
 #define ORVO_ASCII_H
@@ -30,6 +32,14 @@ static inline int orvo_ascii_prefix(const char *s, const char *prefix, size_t n)
     if (orvo_ascii_fold((unsigned char)s[i]) != orvo_ascii_fold((unsigned char)prefix[i])) return 0;
   return 1;
 }
+
+/* 1 when the n bytes of a and of b are equal once folded. */
+static inline int orvo_ascii_equal_n(const char *a, size_t an, const char *b, size_t bn) {
+  return an == bn && orvo_ascii_prefix(a, b, an);
+}
+
+/* 1 when c is one of the ASCII letters a to z or A to Z, else 0. */
+static inline int orvo_ascii_letter(int c) { return (unsigned)((c | 0x20) - 'a') < 26u; }
 
 /* 1 when c is one of the ASCII digits 0 to 9, else 0. */
 static inline int orvo_ascii_digit(char c) { return c >= '0' && c <= '9'; }

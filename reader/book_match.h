@@ -1,6 +1,6 @@
 // The 86 books of the catalogue and the names readers type for them.
-#ifndef ORVO_READER_BOOKS_H
-#define ORVO_READER_BOOKS_H
+#ifndef ORVO_READER_BOOK_MATCH_H
+#define ORVO_READER_BOOK_MATCH_H
 
 #include <stddef.h>
 
