@@ -43,23 +43,6 @@ bool learn_sources(const char *fn, ReaderVersionSet *set, int book) {
   return true;
 }
 
-// The single-chapter rule, as the passage reads it: in a book that every
-// version holding it holds as one chapter, a bare "5" is verse 5.
-void single_chapter_rule(ReaderVersionSet *set, ReaderRange *r) {
-  int max_chapters = 0;
-  for (int k = 0; k < set->count; k++) {
-    const ReaderBookShape *b = &set->v[k]->books[r->book - 1];
-    if (b->state == 1 && b->chapters > max_chapters) max_chapters = b->chapters;
-  }
-  if (r->bare && max_chapters == 1 && !(r->c1 == 1 && r->c2 == 1)) {
-    r->kind = READER_VERSES;
-    r->v1 = r->c1;
-    r->v2 = r->c2;
-    r->c1 = r->c2 = 1;
-    r->bare = 0;
-  }
-}
-
 VersSpan span_of(const ReaderRange &r) {
   switch (r.kind) {
   case READER_WHOLE_BOOK: return VersSpan{r.book, 1, 0, ALL_CHAPTERS, ALL_VERSES};
@@ -96,7 +79,7 @@ int align_all(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Readings 
   for (size_t i = 0; i < p->count; i++) {
     ReaderRange &r = p->items[i];
     if (!learn_sources(fn, set, r.book)) return -1;
-    single_chapter_rule(set, &r);
+    reader_single_chapter_rule(set, &r);
     VersSpan span = span_of(r);
     if (vers_align(shapes, set->count, &span, &out->items[out->count]) != 0) return reader_oom(fn);
     int rows = out->items[out->count].row_count;

@@ -38,6 +38,22 @@ bool book_shapes(const char *fn, ReaderVersionSet *set, int book, const ReaderBo
 
 }  // namespace
 
+int reader_single_chapter_rule(const ReaderVersionSet *set, ReaderRange *r) {
+  int max_chapters = 0;
+  for (int k = 0; k < set->count; k++) {
+    const ReaderBookShape *b = &set->v[k]->books[r->book - 1];
+    if (b->state == 1 && b->chapters > max_chapters) max_chapters = b->chapters;
+  }
+  if (r->bare && max_chapters == 1 && !(r->c1 == 1 && r->c2 == 1)) {
+    r->kind = READER_VERSES;
+    r->v1 = r->c1;
+    r->v2 = r->c2;
+    r->c1 = r->c2 = 1;
+    r->bare = 0;
+  }
+  return max_chapters;
+}
+
 void reader_rows_free(ReaderRows *rows) {
   reader_free(rows->items);
   *rows = ReaderRows{nullptr, 0, 0};
@@ -51,17 +67,7 @@ int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Read
   for (size_t i = 0; i < p->count; i++) {
     ReaderRange &r = p->items[i];
     if (!book_shapes(fn, set, r.book, shapes)) return -1;
-    int max_chapters = 0;
-    for (int k = 0; k < set->count; k++)
-      if (shapes[k]->state == 1 && shapes[k]->chapters > max_chapters) max_chapters = shapes[k]->chapters;
-
-    if (r.bare && max_chapters == 1 && !(r.c1 == 1 && r.c2 == 1)) {
-      r.kind = READER_VERSES;
-      r.v1 = r.c1;
-      r.v2 = r.c2;
-      r.c1 = r.c2 = 1;
-      r.bare = 0;
-    }
+    const int max_chapters = reader_single_chapter_rule(set, &r);
     int c_first = r.kind == READER_WHOLE_BOOK ? 1 : r.c1;
     int c_last = r.kind == READER_WHOLE_BOOK ? max_chapters : r.c2;
     if (c_last > max_chapters) c_last = max_chapters;

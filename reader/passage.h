@@ -20,6 +20,12 @@ typedef struct ReaderRows {
   size_t count, capacity;
 } ReaderRows;
 
+// The single-chapter rule, for a range r of a book whose shape every version
+// of set has learnt: in a book that every version holding it holds as one
+// chapter, a bare "5" is verse 5 (and "1" stays the whole chapter). Returns
+// the most chapters any version holds of the book.
+int reader_single_chapter_rule(const ReaderVersionSet *set, ReaderRange *r);
+
 // Applies the single-chapter rule to p's ranges for the versions of set
 // (a book every version that holds it holds as one chapter reads "5" as
 // verse 5 and "1" as the whole chapter), then lists the rows: every verse

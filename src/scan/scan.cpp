@@ -28,7 +28,7 @@
 
 #include <stdint.h>
 
-#include "ascii.h"
+#include "orvo_ascii.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -175,7 +175,10 @@ void rare_anchors(const unsigned char *t, size_t p, size_t end, Pass &s) {
   const size_t stop = end - p > kRarityWindow ? p + kRarityWindow : end;
   for (size_t i = p; i < stop; i++) count[orvo_ascii_fold(t[i])]++;
   size_t best = 0, second = 1;
-  if (count[s.q[second]] < count[s.q[best]]) best = 1, second = 0;
+  if (count[s.q[second]] < count[s.q[best]]) {
+    best = 1;
+    second = 0;
+  }
   for (size_t i = 2; i < s.n; i++) {
     if (count[s.q[i]] < count[s.q[best]]) {
       second = best;
