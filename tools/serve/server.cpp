@@ -21,12 +21,10 @@
 #include <microhttpd.h>
 
 #include "listing.h"
-#include "conn_watch.h"
 #include "handlers.h"
 #include "orvo_bible.h"
 #include "query.h"
 #include "reply.h"
-#include "request_head.h"
 #include "routing.h"
 #include "preload.h"
 
