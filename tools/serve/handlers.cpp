@@ -8,17 +8,7 @@
 #include "assets.h"
 #include "listing.h"
 #include "orvo_bible.h"
-#if ORVO_SERVE_READER_PASSAGE || ORVO_SERVE_READER_BOOKS || ORVO_SERVE_READER_SEARCH
 #include "orvo_bible_reader.h"
-#endif
-
-// The reader's search flags, for checking parameters in a build without it.
-#ifndef ORVO_READER_CASE
-#define ORVO_READER_CASE 0x1u
-#define ORVO_READER_MARKS 0x2u
-#define ORVO_READER_ALL_WORDS 0x4u
-#define ORVO_READER_WHOLE_WORDS 0x8u
-#endif
 
 namespace {
 
@@ -48,7 +38,6 @@ std::string check_versions(const std::string &list) {
   return "";
 }
 
-#if ORVO_SERVE_READER_PASSAGE || ORVO_SERVE_READER_BOOKS || ORVO_SERVE_READER_SEARCH
 // The HTTP status of a kind of reader outcome.
 int status_of_kind(int code) {
   switch (code) {
@@ -66,13 +55,7 @@ int status_of_kind(int code) {
 // status of its kind.
 Reply reader_reply(int rc) {
   if (rc == 0) return serve_json(orvo_reader_json());
-  Reply r = serve_error(status_of_kind(orvo_reader_last_error_code()), orvo_reader_last_error());
-  return r;
-}
-#endif
-
-[[maybe_unused]] Reply unavailable(const char *what) {
-  return serve_error(501, std::string(what) + " are not available in this build");
+  return serve_error(status_of_kind(orvo_reader_last_error_code()), orvo_reader_last_error());
 }
 
 Reply healthz() {
@@ -97,26 +80,13 @@ Reply passage(const Query &q) {
   bool want_aligned = aligned && (*aligned == "1" || *aligned == "true");
   if (aligned && !want_aligned && *aligned != "0" && *aligned != "false")
     return serve_error(400, "parameter 'aligned' must be true or false");
-#if ORVO_SERVE_READER_ALIGNED
   if (want_aligned) return reader_reply(orvo_reader_aligned(list.c_str(), ref->c_str()));
-#else
-  if (want_aligned) return unavailable("aligned passages");
-#endif
-#if ORVO_SERVE_READER_PASSAGE
   return reader_reply(orvo_reader_passage(list.c_str(), ref->c_str()));
-#else
-  return unavailable("passages");
-#endif
 }
 
 Reply books(const std::string &version) {
-#if ORVO_SERVE_READER_BOOKS
   if (std::strchr(version.c_str(), ',')) return serve_error(400, "one version only");
   return reader_reply(orvo_reader_books(version.c_str()));
-#else
-  (void)version;
-  return unavailable("book lists");
-#endif
 }
 
 // Reads a comma-separated list of words from the allowed set into flags.
@@ -167,16 +137,9 @@ Reply search(const Query &q) {
       return serve_error(400, "parameter 'limit' must be a whole number from 1 to 1000");
     limit = (int)v;
   }
-#if ORVO_SERVE_READER_SEARCH
   // Finding nothing is an answer, not an error: 200 with no hits.
   int rc = orvo_reader_search(query->c_str(), list.c_str(), books ? books->c_str() : nullptr, flags, limit);
   return reader_reply(rc == 1 ? 0 : rc);
-#else
-  (void)books;
-  (void)flags;
-  (void)limit;
-  return unavailable("searches");
-#endif
 }
 
 // Splits "kjv, lsg" into trimmed ids.

@@ -9,9 +9,7 @@
 #include <yyjson.h>
 
 #include "orvo_bible.h"
-#if ORVO_SERVE_READER_BOOKS
 #include "orvo_bible_reader.h"
-#endif
 
 namespace {
 
@@ -19,7 +17,6 @@ std::string g_catalogue = "[]";
 
 // Adds real_books and real_verses to row, read from the reader's books JSON.
 void add_real_counts(yyjson_mut_doc *doc, yyjson_mut_val *row, const char *id) {
-#if ORVO_SERVE_READER_BOOKS
   if (orvo_reader_books(id) == 0) {
     const char *json = orvo_reader_json();
     yyjson_doc *books = yyjson_read(json, std::strlen(json), 0);
@@ -40,9 +37,6 @@ void add_real_counts(yyjson_mut_doc *doc, yyjson_mut_val *row, const char *id) {
     }
     yyjson_doc_free(books);
   }
-#else
-  (void)id;
-#endif
   yyjson_mut_obj_add_null(doc, row, "real_books");
   yyjson_mut_obj_add_null(doc, row, "real_verses");
 }
