@@ -8,8 +8,9 @@ import os
 _HERE = os.path.dirname(os.path.abspath(__file__))
 _BUILD = os.path.join(os.path.dirname(_HERE), "build")
 
-for _var, _name in (("ORVO_BIBLE_LIBRARY", "liborvo_bible.so.1"),
-                    ("ORVO_BIBLE_READER_LIBRARY", "liborvo_bible_reader.so.1")):
+from orvo_bible import core, reader  # noqa: E402 (opens no library yet)
+
+for _var, _name in ((core.ENV_VAR, core.SONAME), (reader.ENV_VAR, reader.SONAME)):
     if not os.environ.get(_var):
         _found = sorted(glob.glob(os.path.join(_BUILD, "**", _name), recursive=True))
         if _found:

@@ -23,17 +23,21 @@ folder of the prefix it is installed in), then the file named by
 the system's library path. A library is opened on first use; when none of the
 three has it, the call raises :class:`LibraryNotFound` naming all three.
 
-Errors: :class:`OrvoBibleError` carries the library's message;
-:class:`NotFound` (also a LookupError) is "understood, nothing found";
-:class:`BadArgument` (also a ValueError) is an argument the library could not
-read. State is per thread, as in C: see :mod:`orvo_bible.core`.
+Errors: :class:`OrvoBibleError` carries the library's message and, as
+``code``, its kind (an :class:`ErrorCode`, the reader library's
+``orvo_reader_error_code``), which chooses the class: :class:`NotFound` (also
+a LookupError) is "understood, nothing found"; :class:`BadArgument` (also a
+ValueError) is an argument the library could not read; OrvoBibleError itself
+is a failure of state (nothing loaded, no memory, data that cannot be read).
+Decide on the class or the code, not on the message, whose wording may
+change. State is per thread, as in C: see :mod:`orvo_bible.core`.
 """
 
 from __future__ import annotations
 
 from typing import Any
 
-from ._errors import BadArgument, LibraryNotFound, NotFound, OrvoBibleError
+from ._errors import BadArgument, ErrorCode, LibraryNotFound, NotFound, OrvoBibleError
 from .core import (
     Hit, chapter, chapter_text, chapter_verses, crossrefs, crossrefs_json,
     import_file, last_error, library, library_path, load, lookup, search,
@@ -43,7 +47,7 @@ from .core import (
 __version__ = "1.0.0"
 
 __all__ = [
-    "__version__", "OrvoBibleError", "NotFound", "BadArgument", "LibraryNotFound",
+    "__version__", "OrvoBibleError", "NotFound", "BadArgument", "LibraryNotFound", "ErrorCode",
     "Hit", "load", "versions", "versions_json", "lookup", "text", "chapter",
     "chapter_text", "chapter_verses", "search", "search_count", "search_field",
     "crossrefs", "crossrefs_json", "import_file", "last_error", "text_last",

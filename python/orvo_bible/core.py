@@ -17,11 +17,18 @@ TypeError. Results are ``str``, decoded from UTF-8 with errors="replace"
 function that returns text takes ``raw=True`` to get the library's ``bytes``.
 
 A failure raises :class:`OrvoBibleError` with the library's own message,
-e.g. "bible_load: unknown version"; an argument the library could not read
-raises its subclass :class:`BadArgument` (also a ValueError); a request that
-is understood but finds nothing (the library's result 1) raises
+e.g. "bible_load: unknown version", and its kind as ``code`` (an
+:class:`ErrorCode`); an argument the library could not read raises its
+subclass :class:`BadArgument` (also a ValueError); a request that is
+understood but finds nothing (the library's result 1) raises
 :class:`NotFound` (also a LookupError). A search without hits is not an
 error: it returns [].
+
+The core library gives its failures as text only; their kind comes from the
+reader library (``orvo_reader_core_error_code``), found as
+:mod:`orvo_bible.reader` finds it and opened on the first failure. Without
+the reader library a failure raises OrvoBibleError with ``code`` None, except
+the result 1 of lookup() and crossrefs(), which is NotFound all the same.
 """
 
 from __future__ import annotations
@@ -31,9 +38,9 @@ import json
 import os
 import threading
 from dataclasses import dataclass
-from typing import Any, Dict, List, Literal, NoReturn, Optional, Tuple, Type, Union, overload
+from typing import Any, Dict, List, Literal, NoReturn, Optional, Tuple, Union, overload
 
-from ._errors import BadArgument, NotFound, OrvoBibleError
+from ._errors import ErrorCode, LibraryNotFound, NotFound, OrvoBibleError, error
 from ._library import open_library
 
 __all__ = [
@@ -50,21 +57,6 @@ _INT_MIN, _INT_MAX = -(2 ** 31), 2 ** 31 - 1
 
 StrOrBytes = Union[str, bytes]
 PathArg = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
-
-# The reasons (after "function: ") of -1 results that mean the library could
-# not read an argument, and those that name a place the current version
-# lacks; other failures (out of memory, a full version table, a damaged
-# container, no version loaded, a file that cannot be opened) stay
-# OrvoBibleError.
-_ARGUMENT_REASONS = (
-    "NULL", "NULL/empty version", "unknown version", "expected 'Book ch[:v]'",
-    "expected 'Book ch:v'", "unknown book", "NULL/empty query",
-    "query too short", "index out of range",
-    "unknown field (want ref|version|text|snippet)", "NULL path", "bad size",
-    "no verses found",
-)
-_ABSENT_REASONS = ("verse not found", "chapter out of range", "book not in this version")
-
 
 @dataclass(frozen=True)
 class Hit:
@@ -165,20 +157,23 @@ def _at(address: Optional[int]) -> bytes:
     return ctypes.string_at(address) if address else b""
 
 
-def error_class(message: str) -> Type[OrvoBibleError]:
-    """The exception class for a -1 result with this message."""
-    _, _, reason = message.partition(": ")
-    if reason in _ARGUMENT_REASONS:
-        return BadArgument
-    if reason in _ABSENT_REASONS:
-        return NotFound
-    return OrvoBibleError
+def _core_code() -> Optional[int]:
+    """The kind of this thread's core error text, from the reader library, or
+    None without one that tells it."""
+    from . import reader  # the reader module imports this one
+    try:
+        fn = getattr(reader.library(), "orvo_reader_core_error_code")
+    except (LibraryNotFound, AttributeError):
+        return None
+    return int(fn())
 
 
-def _fail(cls: Optional[Type[OrvoBibleError]] = None) -> NoReturn:
+def _fail(code: Optional[int] = None) -> NoReturn:
+    """Raises the exception for the thread's core error text, of kind code
+    (when the result itself tells the kind) or of the kind the reader gives."""
     message = _out(library().bible_last_error(), False)
     assert isinstance(message, str)
-    raise (cls or error_class(message))(message)
+    raise error(message, _core_code() if code is None else code, core=True)
 
 
 # ---- the 14 functions
@@ -218,7 +213,7 @@ def lookup(ref: StrOrBytes, raw: bool = False) -> StrOrBytes:
     """
     rc = library().bible_lookup(_arg(ref, "ref"))
     if rc == 1:
-        _fail(NotFound)
+        _fail(ErrorCode.NOT_IN_VERSION)
     if rc != 0:
         _fail()
     return text_last(raw)
@@ -275,6 +270,13 @@ def chapter_verses(book: StrOrBytes, chapter_number: int,
                 out.append((len(out) + 1, text(book, chapter_number, len(out) + 1, raw)))
             except NotFound:
                 break
+            except OrvoBibleError as e:
+                # Without the reader library a failure has no kind; chapter()
+                # has just read this chapter, so only the verse after its
+                # last can fail here.
+                if e.code is not None:
+                    raise
+                break
     return out
 
 
@@ -326,7 +328,8 @@ def crossrefs(ref: StrOrBytes) -> List[str]:
     """
     rc = library().bible_crossrefs(_arg(ref, "ref"))
     if rc == 1:
-        raise NotFound("bible_crossrefs: no cross-references for this verse")
+        raise NotFound("bible_crossrefs: no cross-references for this verse",
+                       ErrorCode.NOT_FOUND)
     if rc != 0:
         _fail()
     refs = json.loads(crossrefs_json())

@@ -11,17 +11,27 @@ that folds case and marks in every script.
 Each function calls one function of liborvo_bible_reader.so.1 and turns its
 JSON into frozen dataclasses. The reader library is found as the core is
 (next to the package, ``ORVO_BIBLE_READER_LIBRARY``, the system path); the
-core library is opened first, so both share one per-thread state: a version
-loaded or imported through :mod:`orvo_bible.core` is the current version the
-reader reads when ``versions`` is None.
+core library is opened first, so that the reader binds to the same core and
+its per-thread state: a version loaded or imported through
+:mod:`orvo_bible.core` is the current version the reader reads when
+``versions`` is None.
 
 Versions are named by a comma-separated id string ("kjv,lsg") or a sequence
-of ids; reading loads each on the calling thread and leaves the first named
-one current. A failure raises :class:`~orvo_bible.OrvoBibleError` with the
-reader's message (e.g. ``orvo_reader_passage: unknown book "Jhn"``):
-:class:`~orvo_bible.BadArgument` (a ValueError) for input the reader could not
-read, :class:`~orvo_bible.NotFound` (a LookupError) for a well-formed passage
-that no version holds. A search without hits returns a result with no hits.
+of ids. Reading a named version leaves the thread's core state alone: it is
+not loaded through the core, the core's current version stays current, and
+the core's buffers, search hits and error text are as they were (the reader
+reads each built-in version once per process, for every thread).
+
+A failure raises :class:`~orvo_bible.OrvoBibleError` with the reader's
+message (e.g. ``orvo_reader_passage: unknown book "Jhn" at position 1``) and
+its kind as ``code`` (an :class:`~orvo_bible.ErrorCode`), which chooses the
+class: :class:`~orvo_bible.BadArgument` (a ValueError) for input the reader
+could not read or that is over one of its limits (an unknown version or book,
+an ambiguous book, a malformed passage or book list, a passage too long, too
+many versions or words); :class:`~orvo_bible.NotFound` (a LookupError) for a
+well-formed passage that no version holds; OrvoBibleError itself for no
+version current, no memory, or a version's data that cannot be read. A
+search without hits returns a result with no hits.
 """
 
 from __future__ import annotations
@@ -32,7 +42,7 @@ import threading
 from dataclasses import dataclass
 from typing import Any, Dict, Iterable, List, Optional, Tuple, Union
 
-from ._errors import BadArgument, NotFound, OrvoBibleError
+from ._errors import NotFound, OrvoBibleError, error
 from ._library import open_library
 from . import core
 
@@ -49,7 +59,7 @@ CASE = 0x1
 MARKS = 0x2
 ALL_WORDS = 0x4
 WHOLE_WORDS = 0x8
-LIMIT_MAX = 100_000
+LIMIT_MAX = 100_000  # ORVO_READER_SEARCH_LIMIT_MAX: the most hits one search returns
 
 Names = Union[str, Iterable[str], None]
 # A version's own reference of an aligned row: one, several (a split or
@@ -181,6 +191,8 @@ _PROTOTYPES = (
     ("orvo_reader_search", ctypes.c_int,
      [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_uint, ctypes.c_int]),
     ("orvo_reader_aligned", ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p]),
+    ("orvo_reader_last_error_code", ctypes.c_int, []),
+    ("orvo_reader_core_error_code", ctypes.c_int, []),
 )
 
 
@@ -222,10 +234,6 @@ def _function(name: str) -> Any:
 
 # ---- calls
 
-# Failures that are not about the caller's input.
-_STATE_REASONS = ("out of memory", "max loaded versions", "no version loaded", "cannot load")
-
-
 def _names(value: Names, what: str) -> Optional[bytes]:
     if value is None:
         return None
@@ -246,13 +254,17 @@ def _message() -> str:
     return (data or b"").decode("utf-8", "replace")
 
 
+def _code() -> Optional[int]:
+    # None from a reader library too old to give kinds.
+    fn = getattr(library(), "orvo_reader_last_error_code", None)
+    return None if fn is None else int(fn())
+
+
 def _call(rc: int, found_nothing_raises: bool = True) -> Dict[str, Any]:
     if rc < 0:
-        message = _message()
-        state = any(r in message for r in _STATE_REASONS)
-        raise (OrvoBibleError if state else BadArgument)(message)
+        raise error(_message(), _code())
     if rc == 1 and found_nothing_raises:
-        raise NotFound(_message())
+        raise NotFound(_message(), _code())
     data = library().orvo_reader_json() or b""
     doc = json.loads(data.decode("utf-8", "replace")) if data else {}
     assert isinstance(doc, dict)
@@ -313,7 +325,9 @@ def books(version: Optional[str] = None) -> BookList:
 def search(query: str, versions: Names = None, books: Names = None, case: bool = True,
            marks: bool = False, all_words: bool = False, whole_words: bool = False,
            limit: int = 1000) -> SearchResult:
-    """Searches the versions named (None: every version loaded on the thread).
+    """Searches the versions named (None: every built-in version this thread
+    has read through the reader, in the order first read, or the current
+    version when it has read none, e.g. an import).
 
     books: None for all, or books, ranges ("Matthew-John") and "ot", "nt",
     "apocrypha", comma-separated or as a sequence. case: fold case in every

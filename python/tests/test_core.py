@@ -5,6 +5,7 @@ import threading
 import pytest
 
 import orvo_bible as ob
+from orvo_bible import reader
 from helpers import expect_error, fresh_thread, run_in_thread
 
 JOHN_3_16_KJV = ("For God so loved the world, that he gave his only begotten Son, that "
@@ -154,6 +155,94 @@ def test_text_and_chapter_failures():
     assert ob.text_last() == JOHN_3_16_KJV
 
 
+# ---- kinds of failure
+
+E = ob.ErrorCode
+
+
+# Books and versions named in Greek, Hebrew, Cyrillic and Chinese: the core
+# knows English names only, and its messages quote nothing.
+@pytest.mark.parametrize("call, cls, code, message", [
+    (lambda: ob.load("Ελληνικά"), ob.BadArgument, E.UNKNOWN_VERSION, "bible_load: unknown version"),
+    (lambda: ob.load("עברית"), ob.BadArgument, E.UNKNOWN_VERSION, "bible_load: unknown version"),
+    (lambda: ob.lookup("Иоанн 3:16"), ob.BadArgument, E.UNKNOWN_BOOK, "bible_lookup: unknown book"),
+    (lambda: ob.lookup("約翰 3:16"), ob.BadArgument, E.UNKNOWN_BOOK, "bible_lookup: unknown book"),
+    (lambda: ob.lookup("בראשית"), ob.BadArgument, E.MALFORMED,
+     "bible_lookup: expected 'Book ch[:v]'"),
+    (lambda: ob.text("Ἰωάννης", 3, 16), ob.BadArgument, E.UNKNOWN_BOOK, "bible_text: unknown book"),
+    (lambda: ob.chapter("道", 1), ob.BadArgument, E.UNKNOWN_BOOK, "bible_chapter: unknown book"),
+    (lambda: ob.crossrefs("Ιωάννης 3:16"), ob.BadArgument, E.UNKNOWN_BOOK,
+     "bible_crossrefs: unknown book"),
+    (lambda: ob.crossrefs("Ιωάννης"), ob.BadArgument, E.MALFORMED,
+     "bible_crossrefs: expected 'Book ch:v'"),
+    (lambda: ob.search_field(0, "ссылка"), ob.BadArgument, E.BAD_ARGUMENT,
+     "bible_search_field: unknown field (want ref|version|text|snippet)"),
+    (lambda: ob.text("John", 3, 16), ob.NotFound, E.NOT_IN_VERSION,
+     "bible_text: book not in this version"),
+    (lambda: ob.chapter("John", 3), ob.NotFound, E.NOT_IN_VERSION,
+     "bible_chapter: book not in this version"),
+    (lambda: ob.lookup("John 3:16"), ob.NotFound, E.NOT_IN_VERSION,
+     "bible_lookup: book not in this version"),
+])
+@fresh_thread
+def test_failure_kinds_whatever_the_script(call, cls, code, message):
+    ob.load("wlc")  # the Hebrew Old Testament: no John
+    genesis = ob.lookup("Gen 1:1")
+    assert genesis.startswith("בְּרֵאשִׁ") and ob.search("אֱלֹהִ")
+    err = expect_error(cls, message, call)
+    assert err.code is code
+    assert ob.search_count() > 0 and ob.text_last() == genesis  # failures leave both
+
+
+@fresh_thread
+def test_each_failure_has_its_own_kind_not_the_last_one():
+    # The core's kinds are told from its own error text, not from what the
+    # reader met last, and they follow the core's latest failure.
+    ob.load("kjv")
+    with pytest.raises(ob.BadArgument) as reader_err:
+        reader.passage("Κατα 3:16", "kjv")
+    assert reader_err.value.code is E.UNKNOWN_BOOK
+    assert expect_error(ob.BadArgument, "bible_load: unknown version",
+                        ob.load, "Ελληνικά").code is E.UNKNOWN_VERSION
+    assert expect_error(ob.NotFound, "bible_text: verse not found",
+                        ob.text, "John", 3, 99).code is E.NOT_IN_VERSION
+    assert ob.lookup("John 3:16") == JOHN_3_16_KJV  # a success: the error text stays
+    assert expect_error(ob.BadArgument, "bible_chapter: unknown book",
+                        ob.chapter, "Иоанн", 3).code is E.UNKNOWN_BOOK
+    with pytest.raises(ob.BadArgument) as reader_err:
+        reader.passage("Ju 1", "kjv")  # and a reader failure has the reader's kind
+    assert reader_err.value.code is E.AMBIGUOUS_BOOK
+
+
+def test_threads_failing_at_once_each_get_their_kind():
+    barrier = threading.Barrier(6)
+    errors = []
+    cases = [(lambda: ob.load("Ελληνικά"), E.UNKNOWN_VERSION),
+             (lambda: ob.text("Иоанн", 3, 16), E.UNKNOWN_BOOK),
+             (lambda: ob.chapter("John", 99), E.NOT_IN_VERSION)]
+
+    def worker(i):
+        try:
+            call, code = cases[i % 3]
+            ob.load("kjv")
+            barrier.wait()
+            for _ in range(50):
+                with pytest.raises(ob.OrvoBibleError) as info:
+                    call()
+                assert info.value.code is code
+        except BaseException as e:
+            errors.append(e)
+            barrier.abort()
+
+    threads = [threading.Thread(target=worker, args=(i,)) for i in range(6)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if errors:
+        raise errors[0]
+
+
 # ---- search
 
 @fresh_thread
@@ -229,12 +318,16 @@ def test_import_failures(tmp_path):
     empty.write_bytes(b"")
     blank = tmp_path / "blank.txt"
     blank.write_bytes(b"\n \t\r\n")
-    for path, message in [
-        (tmp_path / "missing.txt", "bible_import_file: cannot open file"),
-        (empty, "bible_import_file: bad size"),
-        (blank, "bible_import_file: no verses found"),
+    for path, message, cls, code in [
+        # a file that cannot be read (missing, empty, a folder) is not an argument error
+        (tmp_path / "missing.txt", "bible_import_file: cannot open file", ob.OrvoBibleError,
+         ob.ErrorCode.IO),
+        (empty, "bible_import_file: bad size", ob.OrvoBibleError, ob.ErrorCode.IO),
+        (tmp_path, "bible_import_file: bad size", ob.OrvoBibleError, ob.ErrorCode.IO),
+        (blank, "bible_import_file: no verses found", ob.BadArgument, ob.ErrorCode.MALFORMED),
     ]:
-        expect_error(ob.OrvoBibleError, message, ob.import_file, path)
+        err = expect_error(cls, message, ob.import_file, path)
+        assert isinstance(err, ValueError) == (cls is ob.BadArgument) and err.code is code
     with pytest.raises(TypeError):
         ob.import_file(42)
 

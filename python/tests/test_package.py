@@ -2,13 +2,17 @@
 exception classes a Python user catches, the version and the typing marker."""
 
 import ctypes
+import importlib
 import os
+import pickle
 import re
+import subprocess
+import sys
 
 import pytest
 
 import orvo_bible as ob
-from orvo_bible import _library
+from orvo_bible import _errors, _library, reader
 from helpers import fresh_thread
 
 PYTHON_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -98,25 +102,76 @@ def test_version_and_typing_marker():
         assert '#define ORVO_BIBLE_VERSION_STRING "%s"' % ob.__version__ in f.read()
 
 
-# The class of each failure, and the built-in class a Python user would catch.
-@pytest.mark.parametrize("call, cls, builtin", [
-    (lambda: ob.load("nosuch"), ob.BadArgument, ValueError),
-    (lambda: ob.load(""), ob.BadArgument, ValueError),
-    (lambda: ob.lookup("Nosuchbook 1:1"), ob.BadArgument, ValueError),
-    (lambda: ob.lookup("John"), ob.BadArgument, ValueError),
-    (lambda: ob.lookup("John 99:1"), ob.NotFound, LookupError),
-    (lambda: ob.lookup("John 3:99"), ob.NotFound, LookupError),
-    (lambda: ob.text("John", 3, 99), ob.NotFound, LookupError),
-    (lambda: ob.chapter("John", 99), ob.NotFound, LookupError),
-    (lambda: ob.crossrefs("1 John 3:16"), ob.NotFound, LookupError),
-    (lambda: ob.crossrefs("Xyz 1:1"), ob.BadArgument, ValueError),
-    (lambda: ob.search("a"), ob.BadArgument, ValueError),
-    (lambda: ob.search_field(0, "Ref"), ob.BadArgument, ValueError),
-    (lambda: ob.lookup("John\0 3:16"), ValueError, ValueError),
-    (lambda: ob.text("John", 2 ** 31, 1), ValueError, ValueError),
+@pytest.mark.parametrize("module, header, macro", [
+    ("core", "orvo_bible.h", "ORVO_BIBLE_VERSION_MAJOR"),
+    ("reader", "orvo_bible_reader.h", "ORVO_READER_VERSION_MAJOR"),
+])
+def test_library_names_follow_the_headers_major_numbers(module, header, macro):
+    # The SONAME a binding opens is the one its library is built with: the
+    # major number its header spells.
+    with open(os.path.join(os.path.dirname(PYTHON_DIR), "include", header), encoding="utf-8") as f:
+        major = re.search(r"^#define %s (\d+)$" % macro, f.read(), re.M).group(1)
+    soname = "lib%s.so.%s" % (os.path.splitext(header)[0], major)
+    assert importlib.import_module("orvo_bible." + module).SONAME == soname
+
+
+def _header(name):
+    with open(os.path.join(os.path.dirname(PYTHON_DIR), "include", name), encoding="utf-8") as f:
+        return f.read()
+
+
+def test_error_codes_are_the_reader_headers():
+    # ErrorCode mirrors orvo_reader_error_code value for value, and every
+    # kind a failure can have chooses a class.
+    header = _header("orvo_bible_reader.h")
+    body = re.search(r"typedef enum orvo_reader_error_code \{(.*?)\} orvo_reader_error_code;",
+                     header, re.S).group(1)
+    in_c = {name: int(value) for name, value in
+            re.findall(r"^\s*ORVO_READER_(?:E_)?(\w+)\s*=\s*(\d+)", body, re.M)}
+    assert len(in_c) == body.count("ORVO_READER_") >= 12
+    assert {c.name: c.value for c in ob.ErrorCode} == in_c
+    assert set(_errors.CLASSES) == set(ob.ErrorCode) - {ob.ErrorCode.OK}
+
+
+@pytest.mark.parametrize("name, macro", [
+    ("LIMIT_MAX", "ORVO_READER_SEARCH_LIMIT_MAX"),
+    ("CASE", "ORVO_READER_CASE"),
+    ("MARKS", "ORVO_READER_MARKS"),
+    ("ALL_WORDS", "ORVO_READER_ALL_WORDS"),
+    ("WHOLE_WORDS", "ORVO_READER_WHOLE_WORDS"),
+])
+def test_reader_constants_are_the_headers(name, macro):
+    value = re.search(r"^#define %s (\w+)" % macro, _header("orvo_bible_reader.h"), re.M).group(1)
+    assert getattr(reader, name) == int(value.rstrip("uUlL"), 0)
+
+
+# The class of each failure, the built-in class a Python user would catch,
+# and the kind the exception carries.
+E = ob.ErrorCode
+
+
+@pytest.mark.parametrize("call, cls, builtin, code", [
+    (lambda: ob.load("nosuch"), ob.BadArgument, ValueError, E.UNKNOWN_VERSION),
+    (lambda: ob.load(""), ob.BadArgument, ValueError, E.BAD_ARGUMENT),
+    (lambda: ob.lookup("Nosuchbook 1:1"), ob.BadArgument, ValueError, E.UNKNOWN_BOOK),
+    (lambda: ob.lookup("John"), ob.BadArgument, ValueError, E.MALFORMED),
+    (lambda: ob.lookup("John 99:1"), ob.NotFound, LookupError, E.NOT_IN_VERSION),
+    (lambda: ob.lookup("John 3:99"), ob.NotFound, LookupError, E.NOT_IN_VERSION),
+    (lambda: ob.text("John", 3, 99), ob.NotFound, LookupError, E.NOT_IN_VERSION),
+    (lambda: ob.chapter("John", 99), ob.NotFound, LookupError, E.NOT_IN_VERSION),
+    (lambda: ob.crossrefs("1 John 3:16"), ob.NotFound, LookupError, E.NOT_FOUND),
+    (lambda: ob.crossrefs("Xyz 1:1"), ob.BadArgument, ValueError, E.UNKNOWN_BOOK),
+    (lambda: ob.search("a"), ob.BadArgument, ValueError, E.BAD_ARGUMENT),
+    (lambda: ob.search_field(0, "Ref"), ob.BadArgument, ValueError, E.BAD_ARGUMENT),
+    (lambda: reader.passage("Ju 1", "kjv"), ob.BadArgument, ValueError, E.AMBIGUOUS_BOOK),
+    (lambda: reader.passage("John 3:16", ",".join(["kjv"] * 65)), ob.BadArgument, ValueError,
+     E.LIMIT),
+    (lambda: reader.passage("John 30", "kjv"), ob.NotFound, LookupError, E.NOT_IN_VERSION),
+    (lambda: ob.lookup("John\0 3:16"), ValueError, ValueError, None),
+    (lambda: ob.text("John", 2 ** 31, 1), ValueError, ValueError, None),
 ])
 @fresh_thread
-def test_errors_subclass_the_builtin_ones(call, cls, builtin):
+def test_errors_subclass_the_builtin_ones(call, cls, builtin, code):
     ob.load("kjv")
     with pytest.raises(cls) as info:
         call()
@@ -124,11 +179,102 @@ def test_errors_subclass_the_builtin_ones(call, cls, builtin):
     if isinstance(info.value, ob.OrvoBibleError):
         assert info.value.function and info.value.reason
         assert str(info.value) == "%s: %s" % (info.value.function, info.value.reason)
+        assert info.value.code is code and isinstance(info.value.code, ob.ErrorCode)
+    else:
+        assert code is None
 
 
 @fresh_thread
-def test_state_failures_are_not_argument_errors():
+def test_state_failures_are_not_argument_errors(tmp_path):
     with pytest.raises(ob.OrvoBibleError) as info:
         ob.lookup("John 3:16")  # nothing loaded
     assert not isinstance(info.value, (ValueError, LookupError))
     assert info.value.function == "bible_lookup"
+
+    empty = tmp_path / "empty.txt"
+    empty.write_bytes(b"")
+    verse = tmp_path / "one.txt"
+    verse.write_text("Ἐν ἀρχῇ ἦν ὁ λόγος\n", encoding="utf-8")
+    for _ in range(64):  # a thread holds at most 64 versions, imports included
+        ob.import_file(verse)
+    for call, code in [
+        (lambda: ob.import_file(tmp_path / "missing.txt"), E.IO),
+        (lambda: ob.import_file(empty), E.IO),
+        (lambda: ob.import_file(verse), E.LIMIT),  # the full table is a state
+        (lambda: ob.load("kjv"), E.LIMIT),
+    ]:
+        with pytest.raises(ob.OrvoBibleError) as info:
+            call()
+        assert not isinstance(info.value, (ValueError, LookupError)), str(info.value)
+        assert info.value.code is code, str(info.value)
+
+
+def test_an_error_keeps_its_message_and_kind_through_pickling():
+    for err in (ob.BadArgument('orvo_reader_passage: unknown book "Κατα" at position 1',
+                               E.UNKNOWN_BOOK),
+                ob.NotFound("bible_text: verse not found", 2),
+                ob.OrvoBibleError("orvo_reader_books: no version loaded")):
+        again = pickle.loads(pickle.dumps(err))
+        assert type(again) is type(err) and str(again) == str(err)
+        assert again.code is err.code and again.args == (str(err),)
+    assert ob.NotFound("x", 2).code is E.NOT_IN_VERSION
+    assert ob.OrvoBibleError("x", 99).code == 99  # a kind of a newer library stays an int
+
+
+def _python(script, **env):
+    run_env = dict(os.environ, PYTHONPATH=PYTHON_DIR, **env)
+    done = subprocess.run([sys.executable, "-c", script], env=run_env, cwd=PYTHON_DIR,
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
+def test_a_first_core_failure_opens_the_reader_for_its_kind():
+    # Nothing but the core has been used when the first call fails.
+    out = _python(
+        "import orvo_bible as ob\n"
+        "from orvo_bible import reader\n"
+        "try:\n"
+        "    ob.load('Ελληνικά')\n"
+        "except ob.BadArgument as e:\n"
+        "    print(e.code.name, str(e))\n")
+    assert out == "UNKNOWN_VERSION bible_load: unknown version\n"
+
+
+def test_core_failures_without_the_reader_library():
+    # The kinds of the core's failures come from the reader library: without
+    # it a failure has no kind, but a result 1 is still NotFound, and a long
+    # chapter is still read verse by verse to its end.
+    out = _python("""
+import orvo_bible as ob, os, tempfile
+from orvo_bible import reader
+try:
+    reader.library()
+    print("reader found")
+    raise SystemExit
+except ob.LibraryNotFound:
+    pass
+for call in (lambda: ob.load("nosuch"), lambda: ob.lookup("John 3:16")):
+    try:
+        call()
+    except ob.OrvoBibleError as e:
+        assert type(e) is ob.OrvoBibleError and e.code is None, repr(e)
+ob.load("kjv")
+for call, code in ((lambda: ob.lookup("John 3:99"), ob.ErrorCode.NOT_IN_VERSION),
+                   (lambda: ob.crossrefs("1 John 3:16"), ob.ErrorCode.NOT_FOUND)):
+    try:
+        call()
+    except ob.NotFound as e:
+        assert e.code is code, repr(e)
+path = os.path.join(tempfile.mkdtemp(), "long.txt")
+with open(path, "w", encoding="utf-8") as f:
+    for i in range(300):
+        f.write(("слово λόγος 道 שָׁלוֹם " * 60)[:1000] + str(i) + "\\n")
+ob.import_file(path)
+verses = ob.chapter_verses("Genesis", 1)
+assert [n for n, _ in verses] == list(range(1, 301)), len(verses)
+print("ok")
+""", ORVO_BIBLE_READER_LIBRARY="/nonexistent/liborvo_bible_reader.so.1")
+    if out == "reader found\n":
+        pytest.skip("the reader library is on the system path")
+    assert out == "ok\n"

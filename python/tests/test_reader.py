@@ -17,7 +17,7 @@ try:
 except ob.LibraryNotFound:
     if os.environ.get("ORVO_BIBLE_REQUIRE_READER"):
         raise
-    pytest.skip("liborvo_bible_reader.so.1 not built", allow_module_level=True)
+    pytest.skip("%s not built" % reader.SONAME, allow_module_level=True)
 
 
 def has(function):
@@ -55,14 +55,20 @@ def test_books_of_the_current_version_and_of_an_import(tmp_path):
     assert current.version == "current" and len(current.books) == 66
 
 
-@pytest.mark.parametrize("version, message", [
-    ("kvj", 'orvo_reader_books: unknown version "kvj"'),
-    ("Ελληνικά", 'orvo_reader_books: unknown version "Ελληνικά"'),
+E = ob.ErrorCode
+
+
+@pytest.mark.parametrize("version, message, code", [
+    ("kvj", 'orvo_reader_books: unknown version "kvj"', E.UNKNOWN_VERSION),
+    ("Ελληνικά", 'orvo_reader_books: unknown version "Ελληνικά"', E.UNKNOWN_VERSION),
+    ("синодальный", 'orvo_reader_books: unknown version "синодальный"', E.UNKNOWN_VERSION),
+    ("kjv,lsg", 'orvo_reader_books: one version id expected, not "kjv,lsg"', E.BAD_ARGUMENT),
 ])
 @fresh_thread
-def test_books_errors_carry_the_message(version, message):
+def test_books_errors_carry_the_message(version, message, code):
     err = expect_error(ob.BadArgument, message, reader.books, version)
     assert isinstance(err, ValueError) and reader.last_error() == message
+    assert err.code is code
 
 
 @fresh_thread
@@ -71,6 +77,7 @@ def test_books_with_nothing_loaded_is_not_an_argument_error():
         reader.books()
     assert not isinstance(info.value, ValueError)
     assert str(info.value) == "orvo_reader_books: no version loaded"
+    assert info.value.code is E.NO_VERSION
 
 
 # ---- passages
@@ -121,18 +128,53 @@ def test_passage_reads_an_import_made_through_the_core(tmp_path):
     assert ob.lookup("Genesis 1:4") == "太初有道"  # the core's state is the same thread's
 
 
-@pytest.mark.parametrize("typed, versions, cls, message", [
-    ("Jhx 3:16", "kjv", ob.BadArgument, 'orvo_reader_passage: unknown book "Jhx" at position 1'),
-    ("Ps 119:175-", "kjv", ob.BadArgument,
+@pytest.mark.parametrize("typed, versions, cls, code, message", [
+    ("Jhx 3:16", "kjv", ob.BadArgument, E.UNKNOWN_BOOK,
+     'orvo_reader_passage: unknown book "Jhx" at position 1'),
+    ("Ps 119:175-", "kjv", ob.BadArgument, E.MALFORMED,
      'orvo_reader_passage: open range "119:175-" at position 4: give its last verse'),
-    ("John 3:16", "kjv,xyz", ob.BadArgument, 'orvo_reader_aligned: unknown version "xyz"'),
-    ("John 30", "kjv", ob.NotFound, 'orvo_reader_passage: "John 30" is not in kjv'),
-    ("Matt 1:1", "wlc", ob.NotFound, 'orvo_reader_passage: "Matthew 1:1" is not in wlc'),
+    ("John 3:16", "kjv,xyz", ob.BadArgument, E.UNKNOWN_VERSION,
+     'orvo_reader_aligned: unknown version "xyz"'),
+    ("John 30", "kjv", ob.NotFound, E.NOT_IN_VERSION,
+     'orvo_reader_passage: "John 30" is not in kjv'),
+    ("Matt 1:1", "wlc", ob.NotFound, E.NOT_IN_VERSION,
+     'orvo_reader_passage: "Matthew 1:1" is not in wlc'),
+    # the message quotes the input in its own script
+    ("Κατα 3:16", "kjv", ob.BadArgument, E.UNKNOWN_BOOK,
+     'orvo_reader_passage: unknown book "Κατα" at position 1'),
+    ("Ионн 3:16", "kjv", ob.BadArgument, E.UNKNOWN_BOOK,
+     'orvo_reader_passage: unknown book "Ионн" at position 1'),
+    ("約翰 3:16", "kjv", ob.BadArgument, E.UNKNOWN_BOOK,
+     'orvo_reader_passage: unknown book "約翰" at position 1'),
+    ("John 3:16 καὶ 17", "kjv", ob.BadArgument, E.MALFORMED,
+     'orvo_reader_passage: unexpected text at position 11: "καὶ 17"'),
+    ("John 3:16 ו 17", "kjv", ob.BadArgument, E.MALFORMED,
+     'orvo_reader_passage: unexpected text at position 11: "ו 17"'),
+    ("John 3:16 и 17", "kjv", ob.BadArgument, E.MALFORMED,
+     'orvo_reader_passage: unexpected text at position 11: "и 17"'),
+    (b"\xff\xfe 3:16", "kjv", ob.BadArgument, E.UNKNOWN_BOOK,
+     'orvo_reader_passage: unknown book "\\xff\\xfe" at position 1'),
+    ("Иоанна 30", "synodal", ob.NotFound, E.NOT_IN_VERSION,
+     'orvo_reader_passage: "John 30" is not in synodal'),
+    ("Ju 1", "kjv", ob.BadArgument, E.AMBIGUOUS_BOOK,
+     'orvo_reader_passage: ambiguous book "Ju" at position 1: Jude or Judges'),
+    ("", "kjv", ob.BadArgument, E.BAD_ARGUMENT, "orvo_reader_passage: empty passage"),
+    ("John 3:16", "聖經", ob.BadArgument, E.UNKNOWN_VERSION,
+     'orvo_reader_passage: unknown version "聖經"'),
+    ("John 3:16", "עברית,kjv", ob.BadArgument, E.UNKNOWN_VERSION,
+     'orvo_reader_aligned: unknown version "עברית"'),
+    ("John 3:16", "kjv,,lsg", ob.BadArgument, E.BAD_ARGUMENT,
+     'orvo_reader_aligned: empty version id at position 5 of "kjv,,lsg"'),
+    # over a limit: the caller asked too much, an argument error
+    ("John 3:16", ["kjv"] * 65, ob.BadArgument, E.LIMIT, "orvo_reader_aligned: too many versions"),
+    ("John 3:16; " * 6000, "kjv", ob.BadArgument, E.LIMIT,
+     "orvo_reader_passage: passage too long (over 65,536 bytes)"),
 ])
 @fresh_thread
-def test_passage_errors(typed, versions, cls, message):
+def test_passage_errors(typed, versions, cls, code, message):
     err = expect_error(cls, message, reader.passage, typed, versions)
     assert isinstance(err, ValueError if cls is ob.BadArgument else LookupError)
+    assert err.code is code and reader.last_error() == message
 
 
 @fresh_thread
@@ -215,6 +257,8 @@ def test_search_hits_with_character_spans(query, versions, options, ref, matched
 def test_search_without_hits_and_refusals():
     none = reader.search("zzzqqq", "kjv")
     assert none.total == 0 and none.hits == () and none.versions == ("kjv",)
+    for query in ("λόγος", "слово", "道"):  # nothing found is no error in any script
+        assert reader.search(query, "kjv").hits == ()
     expect_error(ob.BadArgument, 'orvo_reader_search: unknown book "Xyz"',
                  reader.search, "God", "kjv", books="Xyz")
     for limit in (0, 100_001):
@@ -222,3 +266,63 @@ def test_search_without_hits_and_refusals():
             reader.search("God", "kjv", limit=limit)
     limited = reader.search("God", "kjv", limit=3)
     assert len(limited.hits) == 3 and limited.total > 3
+
+
+WORDS_33 = " ".join("слово%d" % i for i in range(33))
+
+
+@pytest.mark.parametrize("args, options, code, message", [
+    (("λόγος", "byz"), {"books": "Κατα"}, E.UNKNOWN_BOOK,
+     'orvo_reader_search: unknown book "Κατα"'),
+    (("слово", "synodal"), {"books": "Иоанн-Лука"}, E.UNKNOWN_BOOK,
+     'orvo_reader_search: unknown book "Иоанн"'),
+    (("道", "cuv"), {"books": "約翰,,Acts"}, E.UNKNOWN_BOOK,
+     'orvo_reader_search: unknown book "約翰"'),
+    (("ΛΟΓΟΣ", "byz"), {"books": "John-Luke"}, E.MALFORMED,
+     'orvo_reader_search: backward book range "John-Luke"'),
+    (("שָׁלוֹם", "wlc"), {"books": "Gen,,Exod"}, E.MALFORMED,
+     'orvo_reader_search: empty book at position 5 of "Gen,,Exod"'),
+    (("λόγος", "Ελληνικά"), {}, E.UNKNOWN_VERSION,
+     'orvo_reader_search: unknown version "Ελληνικά"'),
+    (("", "kjv"), {}, E.BAD_ARGUMENT, "orvo_reader_search: empty query"),
+    ((WORDS_33, "synodal"), {"all_words": True}, E.LIMIT,
+     'orvo_reader_search: more than 32 words in "слово0 слово1 слово2 сл"...'),
+])
+@fresh_thread
+def test_search_refusals_and_their_kinds(args, options, code, message):
+    err = expect_error(ob.BadArgument, message, reader.search, *args, **options)
+    assert err.code is code and isinstance(err, ValueError)
+
+
+@fresh_thread
+def test_search_with_nothing_read_is_a_state_error():
+    with pytest.raises(ob.OrvoBibleError) as info:
+        reader.search("λόγος")
+    assert not isinstance(info.value, (ValueError, LookupError))
+    assert info.value.code is E.NO_VERSION
+
+
+@fresh_thread
+def test_named_versions_leave_the_cores_state_alone():
+    ob.load("kjv")
+    assert ob.lookup("John 3:16") == JOHN_3_16_KJV
+    hits = len(ob.search("loved"))
+    with pytest.raises(ob.BadArgument):
+        ob.load("Ελληνικά")
+
+    assert reader.passage("John 3:16", "lsg").verses[0].texts == (JOHN_3_16_LSG,)
+    assert reader.passage("Ps 23:1", "kjv,synodal").aligned
+    assert reader.books("byz").version == "byz"
+    assert reader.search("Dieu a tant aimé", "lsg").total >= 1
+    with pytest.raises(ob.BadArgument):
+        reader.passage("Κατα 3:16", "wlc")
+
+    # kjv is still current, nothing else is loaded, buffers and error text stay
+    assert ob.text_last() == JOHN_3_16_KJV and ob.search_count() == hits
+    assert ob.last_error() == "bible_load: unknown version"
+    assert ob.search("tant aim") == []  # lsg was not loaded on the core
+    assert ob.lookup("John 3:16") == JOHN_3_16_KJV
+    current = reader.books()
+    assert current.version == "current" and len(current.books) == len(reader.books("kjv").books)
+    # with no versions named, search reads what this thread read through the reader
+    assert reader.search("Dieu").versions == ("lsg", "kjv", "synodal", "byz")
