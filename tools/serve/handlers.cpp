@@ -28,6 +28,18 @@ Reply missing(const char *name) {
   return serve_error(400, std::string("missing parameter '") + name + "'");
 }
 
+// The version list of a request: versions= with the blanks at its ends
+// trimmed, or the default when it is absent or blank (so that no answer
+// falls back on whatever a thread happens to hold).
+std::string version_list(const std::string *versions) {
+  static const char kDefault[] = "kjv";
+  if (!versions) return kDefault;
+  const size_t a = versions->find_first_not_of(" \t");
+  if (a == std::string::npos) return kDefault;
+  const size_t b = versions->find_last_not_of(" \t");
+  return versions->substr(a, b - a + 1);
+}
+
 // Checks a versions= list: at most kMaxVersionsPerRequest ids. Returns "" or
 // the reason.
 std::string check_versions(const std::string &list) {
@@ -73,8 +85,7 @@ Reply healthz() {
 Reply passage(const Query &q) {
   const std::string *ref = serve_query_get(q, "ref");
   if (!ref || ref->empty()) return missing("ref");
-  const std::string *versions = serve_query_get(q, "versions");
-  std::string list = versions && !versions->empty() ? *versions : "kjv";
+  const std::string list = version_list(serve_query_get(q, "versions"));
   if (std::string why = check_versions(list); !why.empty()) return serve_error(400, why);
   const std::string *aligned = serve_query_get(q, "aligned");
   bool want_aligned = aligned && (*aligned == "1" || *aligned == "true");
@@ -86,7 +97,7 @@ Reply passage(const Query &q) {
 
 Reply books(const std::string &version) {
   if (std::strchr(version.c_str(), ',')) return serve_error(400, "one version only");
-  return reader_reply(orvo_reader_books(version.c_str()));
+  return reader_reply(orvo_reader_books(version_list(&version).c_str()));
 }
 
 // Reads a comma-separated list of words from the allowed set into flags.
@@ -109,8 +120,7 @@ bool parse_flags(const std::string &value, const char *const names[], const unsi
 Reply search(const Query &q) {
   const std::string *query = serve_query_get(q, "q");
   if (!query || query->empty()) return missing("q");
-  const std::string *versions = serve_query_get(q, "versions");
-  std::string list = versions && !versions->empty() ? *versions : "kjv";
+  const std::string list = version_list(serve_query_get(q, "versions"));
   if (std::string why = check_versions(list); !why.empty()) return serve_error(400, why);
   const std::string *books = serve_query_get(q, "books");
   // mode names what is ignored: letter case, marks, both (the default) or
