@@ -1,7 +1,11 @@
 // The reader's search over all 39 built-in versions, each figure beside its
 // goal or its peer measured in the same run:
-//   first      the first CASE|MARKS search of a thread, shapes learnt and every
-//              version folded (versions loaded before): goal <= 1.5 s
+//   first      the first CASE|MARKS search of the process, every version read
+//              and folded: goal <= 1.5 s
+//   refused    a query whose every candidate is refused (whole words inside
+//              long words; exact bytes differing in case only) over an
+//              imported 16 MiB text, beside a query that matches nothing:
+//              goal <= 3 x
 //   unicode    a CASE|MARKS search after the first, beside the core's
 //              bible_search of an ASCII query over the same versions: <= 2 x
 //   all_words  three words with ALL_WORDS beside the one-word search: <= 3 x
@@ -15,6 +19,9 @@
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include <stdio.h>
+#include <unistd.h>
 
 #include "folded.h"
 #include "orvo_bible.h"
@@ -104,7 +111,47 @@ void BM_SearchFirst(benchmark::State &state) {
   state.counters["first_cpu_s"] = cpu / (double)n;
   state.counters["x_goal"] = worst_cpu / 1.5;
 }
-BENCHMARK(BM_SearchFirst)->Iterations(3)->Unit(benchmark::kMillisecond);
+// One iteration: the versions are read and folded once per process.
+BENCHMARK(BM_SearchFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SearchRefusedCandidates(benchmark::State &state) {
+  char path[] = "/tmp/orvo_bench_refused_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    state.SkipWithError("cannot write the text");
+    return;
+  }
+  const std::string line = std::string(1000, 'a') + "\n";
+  std::string text;
+  while (text.size() < (16u << 20)) text += line;
+  const bool written = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+  close(fd);
+  const std::string word(255, 'a'), upper(255, 'A');
+  double whole = 0, exact = 0, none = 0;
+  for (auto _ : state) {
+    std::thread t([&] {
+      if (!written || bible_import_file(path) != 0) return;
+      orvo_reader_search("zzzz", nullptr, nullptr, 0, 1);  // the import read once
+      none = median_seconds(5, [&] { orvo_reader_search("zzzz", nullptr, nullptr, 0, 1); });
+      whole = median_seconds(5, [&] {
+        orvo_reader_search(word.c_str(), nullptr, nullptr, ORVO_READER_WHOLE_WORDS, 1);
+      });
+      exact = median_seconds(5, [&] { orvo_reader_search(upper.c_str(), nullptr, nullptr, 0, 1); });
+    });
+    t.join();
+  }
+  unlink(path);
+  if (none <= 0) {
+    state.SkipWithError("import failed");
+    return;
+  }
+  state.counters["no_match_ms"] = none * 1e3;
+  state.counters["whole_ms"] = whole * 1e3;
+  state.counters["exact_ms"] = exact * 1e3;
+  state.counters["x_no_match_whole"] = whole / none;
+  state.counters["x_no_match_exact"] = exact / none;
+}
+BENCHMARK(BM_SearchRefusedCandidates)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SearchAfterFirst(benchmark::State &state) {
   const std::string ids = all_ids();

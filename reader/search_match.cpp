@@ -33,14 +33,46 @@ uint32_t verse_of(const uint32_t *starts, uint32_t lo, uint32_t hi, size_t m) {
   return lo;
 }
 
+// The first place of w in text[from .. end), or ORVO_SCAN_NONE. Without case
+// folding the bytes must be equal, so the C library's linear-time memmem
+// finds them: the scanner, which folds A to Z, would offer every place that
+// differs in case only, each to be refused and the scan started again.
+size_t find(const SearchPlan *plan, const SearchWord &w, const char *text, size_t from, size_t end) {
+  if (!plan->exact) return orvo_scan_find(plan->path, text, from, end, w.scan, w.n);
+  const void *p = memmem(text + from, end - from, w.bytes, w.n);
+  return p ? (size_t)(static_cast<const char *>(p) - text) : ORVO_SCAN_NONE;
+}
+
 bool valid_at(const SearchPlan *plan, const SearchWord &w, const char *text, size_t m,
               size_t vs, size_t ve) {
-  if (plan->exact && memcmp(text + m, w.bytes, w.n) != 0) return false;
   if (plan->whole) {
     if (m > vs && fold_is_word_char(fold_cp_before(text, m))) return false;
     if (m + w.n < ve && fold_is_word_char(fold_cp_at(text, m + w.n, ve))) return false;
   }
   return true;
+}
+
+// Where the next candidate may start after a match at m was refused, within
+// text[.. limit). With whole words, no valid match starts inside a word
+// other than at its first character, so the search goes on past the run of
+// word characters that m begins (every byte is passed over once, however
+// many candidates a long word holds); else at m + 1.
+size_t next_from(const SearchPlan *plan, const char *text, size_t m, size_t limit) {
+  if (!plan->whole) return m + 1;
+  size_t p = m;
+  while (p < limit) {
+    const unsigned char c = static_cast<unsigned char>(text[p]);
+    if (c < 0x80) {  // ASCII: letters and digits are the word characters
+      if (!orvo_ascii_letter(c) && !orvo_ascii_digit((char)c)) break;
+      p++;
+      continue;
+    }
+    int32_t cp;
+    const size_t n = fold_decode(reinterpret_cast<const unsigned char *>(text) + p, limit - p, &cp);
+    if (!fold_is_word_char(cp)) break;
+    p += n;
+  }
+  return p > m ? p : m + 1;
 }
 
 }  // namespace
@@ -89,10 +121,10 @@ size_t search_find(const SearchPlan *plan, int wi, const char *text, size_t from
                    size_t vs, size_t ve) {
   const SearchWord &w = plan->words[wi];
   while (from < end) {
-    const size_t m = orvo_scan_find(plan->path, text, from, end, w.scan, w.n);
+    const size_t m = find(plan, w, text, from, end);
     if (m == ORVO_SCAN_NONE) return SIZE_MAX;
     if (valid_at(plan, w, text, m, vs, ve)) return m;
-    from = m + 1;
+    from = next_from(plan, text, m, end);
   }
   return SIZE_MAX;
 }
@@ -107,12 +139,16 @@ long search_verses(const SearchPlan *plan, const char *text, const uint32_t *sta
   uint32_t k = first;
   long calls = 0;
   while (pos < end) {
-    const size_t m = orvo_scan_find(plan->path, text, pos, end, d.scan, d.n);
+    const size_t m = find(plan, d, text, pos, end);
     if (m == ORVO_SCAN_NONE) break;
     k = verse_of(starts, k, last - 1, m);
     const size_t vs = starts[k], ve = starts[k + 1] - 1;  // the NUL is not the verse's
-    if (m + d.n > ve || !valid_at(plan, d, text, m, vs, ve)) {
+    if (m + d.n > ve) {
       pos = m + 1;
+      continue;
+    }
+    if (!valid_at(plan, d, text, m, vs, ve)) {
+      pos = next_from(plan, text, m, ve);
       continue;
     }
     bool all = true;

@@ -448,6 +448,34 @@ TEST(ReaderSearchDifferential, ImportedFile) {
   t.join();
 }
 
+// Candidates that are refused and the places right after them: long runs of
+// one letter, words that differ from the query in case only, words glued to
+// digits, marks or letters of other scripts. The search goes on past a
+// refused word; it must not step over a valid match doing so.
+TEST(ReaderSearchDifferential, RefusedCandidatesAndWhatFollowsThem) {
+  const std::string word(300, 'a');
+  TempFile file(word + "\n" + word + " aa " + word + "\n" + "AAAA aaaa Aaaa aaaa\n" + "aa1 1aa aa_aa aa-aa\n" +
+                "éaa aaé aa\xCC\x81 ἀaa aa\n" + "AaAa aAaA aaaa\n" + "Straße STRASSE strasse\n");
+  ASSERT_FALSE(file.path.empty());
+  const Query queries[] = {
+      {"aa", WHOLE},        {"aa", CASE | WHOLE}, {"AAAA", WHOLE},  {"aaaa", WHOLE},
+      {"Aaaa", 0},          {"AAAA", 0},          {"aAaA", CASE},   {"aa", 0},
+      {word, WHOLE},        {word, 0},            {word + " aa", WHOLE},
+      {"aa aa", WHOLE | ALL}, {"strasse", CASE | WHOLE}, {"STRASSE", WHOLE},
+      {"aa", MARKS | WHOLE}, {"aa", CASE | MARKS | WHOLE},
+  };
+  std::thread t([&] {
+    ASSERT_EQ(bible_import_file(file.path.c_str()), 0);
+    std::vector<ref::Version> versions{gather("user")};
+    for (const Query &q : queries) {
+      ref::Result want = ref::search(versions, q.text, {}, q.flags, 100000);
+      Found got = run(q.text.c_str(), nullptr, nullptr, q.flags, 100000);
+      expect_same(want, got, "\"" + q.text.substr(0, 20) + "\" flags " + std::to_string(q.flags));
+    }
+  });
+  t.join();
+}
+
 // ---- memory ------------------------------------------------------------------
 
 // Allocations fail one after another on a thread that has folded nothing:
