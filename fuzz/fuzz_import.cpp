@@ -32,8 +32,13 @@ void check_field(const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   check_field(data, size);
+  // One temporary file for the whole run, removed when the program exits.
   static char path[] = "/tmp/orvo_fuzz_import_XXXXXX";
-  static int fd = mkstemp(path);
+  static int fd = [] {
+    int f = mkstemp(path);
+    if (f >= 0) atexit([] { remove(path); });
+    return f;
+  }();
   if (fd < 0) return 0;
   if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != (ssize_t)size) return 0;
 

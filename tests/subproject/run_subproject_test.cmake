@@ -1,14 +1,19 @@
 # Configures, builds and runs the subproject consumer in WORK_DIR, with the
-# test-only dependencies made unfindable.
-#   cmake -DSOURCE_DIR=... -DTEXTS_DIR=... -DWORK_DIR=... -DGENERATOR=...
+# test-only dependencies made unfindable. INITIAL_CACHE is a cmake -C file
+# that sets the library's data settings (ORVO_BIBLE_TEXTS_DIR,
+# ORVO_BIBLE_VERSIFICATION_DIR, ORVO_BIBLE_BOOKNAMES_DIR, ORVO_BIBLE_AES_KEY).
+#   cmake -DSOURCE_DIR=... -DINITIAL_CACHE=... -DWORK_DIR=... -DGENERATOR=...
 #         -DC_COMPILER=... -DCXX_COMPILER=... -P run_subproject_test.cmake
+if(NOT EXISTS "${INITIAL_CACHE}")
+  message(FATAL_ERROR "no initial cache ${INITIAL_CACHE}")
+endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}" -B "${WORK_DIR}" -G "${GENERATOR}"
+  COMMAND ${CMAKE_COMMAND} -C "${INITIAL_CACHE}"
+          -S "${CMAKE_CURRENT_LIST_DIR}" -B "${WORK_DIR}" -G "${GENERATOR}"
           -DCMAKE_BUILD_TYPE=Release
           -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
           -DORVO_BIBLE_SOURCE=${SOURCE_DIR}
-          -DORVO_BIBLE_TEXTS_DIR=${TEXTS_DIR}
           -DORVO_BIBLE_PACK_LEVEL=1
           -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
           -DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON

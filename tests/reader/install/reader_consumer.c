@@ -1,14 +1,21 @@
 /* A program built against an installed liborvo_bible_reader: it reads a
- * passage in two versions and a book list, as a packaged application would. */
+ * passage in two versions and a book list, as a packaged application would,
+ * and checks that the header's version macros agree with one another. */
 #include <stdio.h>
 #include <string.h>
 
 #include <orvo_bible_reader.h>
 
+#define STR2(x) #x
+#define STR(x) STR2(x)
+
 int main(int argc, char **argv) {
   const char *how = argc > 1 ? argv[1] : "reader consumer";
-  if (strcmp(ORVO_READER_VERSION_STRING, "1.0.0") != 0) {
-    fprintf(stderr, "%s: unexpected header version %s\n", how, ORVO_READER_VERSION_STRING);
+  const char *joined = STR(ORVO_READER_VERSION_MAJOR) "." STR(ORVO_READER_VERSION_MINOR) "." STR(
+      ORVO_READER_VERSION_PATCH);
+  if (strcmp(joined, ORVO_READER_VERSION_STRING) != 0) {
+    fprintf(stderr, "%s: version macros disagree: %s and %s\n", how, joined,
+            ORVO_READER_VERSION_STRING);
     return 1;
   }
   if (orvo_reader_passage("kjv,lsg", "Jn 3:16-18") != 0) {

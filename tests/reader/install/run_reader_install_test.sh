@@ -21,29 +21,39 @@ unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH orvo_bible_DIR || true
 "$cmake_bin" --install "$build" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 
+# The version the installed header spells names the library's files and
+# its SONAME (the major number), and is the pkg-config file's.
+[ -f "$prefix/include/orvo_bible_reader.h" ] || fail "orvo_bible_reader.h not installed"
+version="$(sed -n 's/^#define ORVO_READER_VERSION_STRING "\(.*\)"$/\1/p' "$prefix/include/orvo_bible_reader.h")"
+[ -n "$version" ] || fail "no ORVO_READER_VERSION_STRING in the installed orvo_bible_reader.h"
+major="${version%%.*}"
+core_major="$(sed -n 's/^#define ORVO_BIBLE_VERSION_MAJOR \([0-9]*\)$/\1/p' "$prefix/include/orvo_bible.h")"
+[ -n "$core_major" ] || fail "no ORVO_BIBLE_VERSION_MAJOR in the installed orvo_bible.h"
+lib="liborvo_bible_reader.so.$version"
+
 libdir=""
 for d in lib lib64 lib/x86_64-linux-gnu; do
-  if [ -e "$prefix/$d/liborvo_bible_reader.so.1.0.0" ]; then libdir="$prefix/$d"; break; fi
+  if [ -e "$prefix/$d/$lib" ]; then libdir="$prefix/$d"; break; fi
 done
-[ -n "$libdir" ] || fail "liborvo_bible_reader.so.1.0.0 not installed"
-[ "$(readlink "$libdir/liborvo_bible_reader.so.1")" = liborvo_bible_reader.so.1.0.0 ] ||
-  fail "liborvo_bible_reader.so.1 does not link to liborvo_bible_reader.so.1.0.0"
-[ "$(readlink "$libdir/liborvo_bible_reader.so")" = liborvo_bible_reader.so.1 ] ||
-  fail "liborvo_bible_reader.so does not link to liborvo_bible_reader.so.1"
+[ -n "$libdir" ] || fail "$lib not installed"
+[ "$(readlink "$libdir/liborvo_bible_reader.so.$major")" = "$lib" ] ||
+  fail "liborvo_bible_reader.so.$major does not link to $lib"
+[ "$(readlink "$libdir/liborvo_bible_reader.so")" = "liborvo_bible_reader.so.$major" ] ||
+  fail "liborvo_bible_reader.so does not link to liborvo_bible_reader.so.$major"
 if command -v objdump >/dev/null; then
-  objdump -p "$libdir/liborvo_bible_reader.so.1.0.0" | grep -Eq 'SONAME +liborvo_bible_reader\.so\.1$' ||
-    fail "the reader's SONAME is not liborvo_bible_reader.so.1"
-  objdump -p "$libdir/liborvo_bible_reader.so.1.0.0" | grep -Eq 'NEEDED +liborvo_bible\.so\.1$' ||
-    fail "the reader does not need liborvo_bible.so.1"
+  objdump -p "$libdir/$lib" | grep -Eq "SONAME +liborvo_bible_reader\.so\.$major\$" ||
+    fail "the reader's SONAME is not liborvo_bible_reader.so.$major"
+  objdump -p "$libdir/$lib" | grep -Eq "NEEDED +liborvo_bible\.so\.$core_major\$" ||
+    fail "the reader does not need liborvo_bible.so.$core_major"
 fi
-[ -f "$prefix/include/orvo_bible_reader.h" ] || fail "orvo_bible_reader.h not installed"
 [ -f "$libdir/pkgconfig/orvo_bible_reader.pc" ] || fail "orvo_bible_reader.pc not installed"
 extra="$(cd "$prefix" && find . -name '*reader_objs*' -print)"
 [ -z "$extra" ] || fail "build-only files installed: $extra"
 
 echo "== pkg-config consumer"
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
-[ "$(pkg-config --modversion orvo_bible_reader)" = 1.0.0 ] || fail "orvo_bible_reader.pc has the wrong version"
+[ "$(pkg-config --modversion orvo_bible_reader)" = "$version" ] ||
+  fail "orvo_bible_reader.pc has version $(pkg-config --modversion orvo_bible_reader), not $version"
 # shellcheck disable=SC2046
 "$cc_bin" -std=c99 -pedantic -Wall -Wextra -Werror "$here/reader_consumer.c" -o "$work/pc_consumer" \
   $(pkg-config --cflags --libs orvo_bible_reader)
