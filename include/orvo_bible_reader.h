@@ -317,6 +317,17 @@ ORVO_READER_API const char *orvo_reader_last_error(void);
  * ORVO_READER_OK after a 0, the kind of the 1 or the failure otherwise. */
 ORVO_READER_API int orvo_reader_last_error_code(void);
 
+/* Memory of the process's shared data (the corpora and folded copies above).
+ * orvo_reader_set_memory_budget(bytes) sets the most it keeps (0, the
+ * default: no limit); once the data held reaches it, a call that needs a
+ * version or a folded copy not yet built fails with ORVO_READER_E_NO_MEMORY
+ * ("...: memory budget of N MB reached") and what is built stays readable.
+ * A build that starts below the budget may end above it by its own size (a
+ * version's corpus or copy: a few MB). orvo_reader_memory_used() gives the
+ * bytes held. Any thread may call both at any time. */
+ORVO_READER_API void orvo_reader_set_memory_budget(unsigned long long bytes);
+ORVO_READER_API unsigned long long orvo_reader_memory_used(void);
+
 /* The kind of the calling thread's core error text (bible_last_error), for a
  * host that calls the core too: "bible_load: unknown version" is
  * ORVO_READER_E_UNKNOWN_VERSION, a container fault ORVO_READER_E_IO, "book

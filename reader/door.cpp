@@ -425,6 +425,15 @@ int read_corpus(const char *fn, int row, ReaderShape **out) {
   return 0;
 }
 
+// The bytes a corpus holds.
+size_t corpus_bytes(const ReaderShape *s) {
+  size_t bytes = sizeof *s + s->text_len + (s->verses + 1) * sizeof(uint32_t) +
+                 s->book_chapters[READER_BOOK_COUNT + 1] * sizeof(uint32_t);
+  for (const ReaderBookShape &b : s->books)
+    bytes += (size_t)b.chapters * sizeof(uint32_t) + b.empty_count * sizeof(uint64_t);
+  return bytes;
+}
+
 struct CorpusJob {
   const char *fn;
   int row;
@@ -432,8 +441,10 @@ struct CorpusJob {
 
 void *build_corpus(void *ctx) {
   const CorpusJob *job = static_cast<const CorpusJob *>(ctx);
+  if (reader_budget_check(job->fn) != 0) return nullptr;
   ReaderShape *s = nullptr;
   if (on_own_thread(job->fn, [&] { return read_corpus(job->fn, job->row, &s); }) != 0) return nullptr;
+  reader_budget_add(corpus_bytes(s));
   return s;
 }
 
@@ -671,10 +682,7 @@ size_t reader_corpus_usage(int *count) {
     const ReaderShape *s = static_cast<const ReaderShape *>(reader_once_peek(&o));
     if (!s) continue;
     k++;
-    bytes += sizeof *s + s->text_len + (s->verses + 1) * sizeof(uint32_t) +
-             s->book_chapters[READER_BOOK_COUNT + 1] * sizeof(uint32_t);
-    for (const ReaderBookShape &b : s->books)
-      bytes += (size_t)b.chapters * sizeof(uint32_t) + b.empty_count * sizeof(uint64_t);
+    bytes += corpus_bytes(s);
   }
   if (count) *count = k;
   return bytes;

@@ -129,8 +129,15 @@ struct CopyJob {
   unsigned flags;
 };
 
+// The bytes a copy holds.
+size_t bytes_of(const FoldedVersion *fv) {
+  return sizeof *fv + fv->len + (fv->verses + 1) * sizeof(uint32_t) +
+         fv->book_chapters[READER_BOOK_COUNT + 1] * sizeof(uint32_t);
+}
+
 void *build_copy(void *ctx) {
   const CopyJob *job = static_cast<const CopyJob *>(ctx);
+  if (reader_budget_check(job->fn) != 0) return nullptr;
   FoldedVersion *fv = static_cast<FoldedVersion *>(reader_malloc(sizeof(FoldedVersion)));
   if (!fv) {
     reader_oom(job->fn);
@@ -140,6 +147,7 @@ void *build_copy(void *ctx) {
     reader_free(fv);
     return nullptr;
   }
+  reader_budget_add(bytes_of(fv));
   return fv;
 }
 
@@ -211,8 +219,7 @@ void folded_usage(size_t *copy_bytes, size_t *source_bytes) {
     for (const ReaderOnce &o : row) {
       const FoldedVersion *fv = static_cast<const FoldedVersion *>(reader_once_peek(&o));
       if (!fv) continue;
-      copy += sizeof *fv + fv->len + (fv->verses + 1) * sizeof(uint32_t) +
-              fv->book_chapters[READER_BOOK_COUNT + 1] * sizeof(uint32_t);
+      copy += bytes_of(fv);
       source += fv->source_bytes;
     }
   *copy_bytes = copy;

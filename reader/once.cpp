@@ -5,10 +5,14 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "reader_context.h"
+
 namespace {
 
 std::mutex g_mutex;
 std::condition_variable g_built;
+std::atomic<size_t> g_budget{0};
+std::atomic<size_t> g_used{0};
 
 }  // namespace
 
@@ -32,3 +36,17 @@ void *reader_once_build(ReaderOnce *o, void *(*build)(void *ctx), void *ctx) {
   g_built.notify_all();
   return v;
 }
+
+void reader_budget_set(size_t bytes) { g_budget.store(bytes, std::memory_order_relaxed); }
+
+size_t reader_budget(void) { return g_budget.load(std::memory_order_relaxed); }
+
+size_t reader_budget_used(void) { return g_used.load(std::memory_order_relaxed); }
+
+int reader_budget_check(const char *fn) {
+  const size_t budget = g_budget.load(std::memory_order_relaxed);
+  if (budget == 0 || g_used.load(std::memory_order_relaxed) < budget) return 0;
+  return reader_fail(ORVO_READER_E_NO_MEMORY, fn, "memory budget of %zu MB reached", budget >> 20);
+}
+
+void reader_budget_add(size_t bytes) { g_used.fetch_add(bytes, std::memory_order_relaxed); }

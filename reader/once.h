@@ -4,6 +4,8 @@
 #ifndef ORVO_READER_ONCE_H
 #define ORVO_READER_ONCE_H
 
+#include <stddef.h>
+
 #include <atomic>
 
 struct ReaderOnce {
@@ -25,5 +27,22 @@ inline void *reader_once(ReaderOnce *o, void *(*build)(void *ctx), void *ctx) {
 inline void *reader_once_peek(const ReaderOnce *o) {
   return o->value.load(std::memory_order_acquire);
 }
+
+// ---- the budget of once-built data --------------------------------------
+
+// Sets the most bytes of once-built data the process keeps (0: no limit).
+void reader_budget_set(size_t bytes);
+
+// The budget (0: none) and the bytes of once-built data held now.
+size_t reader_budget(void);
+size_t reader_budget_used(void);
+
+// 0 when a build may start; -1 with "fn: memory budget of N MB reached"
+// (ORVO_READER_E_NO_MEMORY) when the data held has reached the budget. A
+// build that starts below the budget may end above it by its own size.
+int reader_budget_check(const char *fn);
+
+// Counts a published value's bytes against the budget.
+void reader_budget_add(size_t bytes);
 
 #endif

@@ -190,3 +190,34 @@ TEST(ReaderErrorCodes, EveryCoreMessageHasItsKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the shared data reaches the budget, a version not read yet is
+// refused as out of memory; what is read stays readable, and a larger
+// budget lets the next one in.
+TEST(ReaderMemoryBudget, RefusesNewDataPastTheBudgetAndKeepsWhatIsRead) {
+  const unsigned long long before = orvo_reader_memory_used();
+  orvo_reader_set_memory_budget(before + 1);
+  EXPECT_EQ(orvo_reader_passage("ylt", "John 3:16"), 0) << orvo_reader_last_error();  // starts below it
+  const unsigned long long used = orvo_reader_memory_used();
+  EXPECT_GT(used, before + (1u << 20));  // a whole version's text
+  for (const char *versions : {"weymouth", "ylt,weymouth"}) {
+    EXPECT_EQ(orvo_reader_passage(versions, "John 3:16"), -1) << versions;
+    EXPECT_EQ(orvo_reader_last_error_code(), ORVO_READER_E_NO_MEMORY);
+    EXPECT_NE(std::string(orvo_reader_last_error()).find("memory budget of"), std::string::npos)
+        << orvo_reader_last_error();
+  }
+  // a folded copy is shared data too
+  EXPECT_EQ(orvo_reader_search("love", "ylt", nullptr, ORVO_READER_CASE, 1), -1);
+  EXPECT_EQ(orvo_reader_last_error_code(), ORVO_READER_E_NO_MEMORY);
+  EXPECT_EQ(orvo_reader_passage("ylt", "Gen 1:1"), 0);
+  EXPECT_EQ(orvo_reader_memory_used(), used);
+
+  orvo_reader_set_memory_budget(0);
+  EXPECT_EQ(orvo_reader_passage("weymouth", "John 3:16"), 0) << orvo_reader_last_error();
+  EXPECT_EQ(orvo_reader_search("love", "ylt", nullptr, ORVO_READER_CASE, 1), 0);
+  EXPECT_GT(orvo_reader_memory_used(), used);
+}
+
+}  // namespace
