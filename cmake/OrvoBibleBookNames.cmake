@@ -17,7 +17,8 @@ endif()
 
 add_executable(orvo-bible-booknames-gen
   tools/booknames/booknames_gen.cpp
-  reader/booknames_norm.cpp)
+  reader/booknames_norm.cpp
+  reader/unicode.cpp)
 target_include_directories(orvo-bible-booknames-gen PRIVATE reader)
 target_link_libraries(orvo-bible-booknames-gen PRIVATE PkgConfig::UTF8PROC)
 
@@ -38,11 +39,13 @@ add_custom_command(
 set_source_files_properties("${ORVO_BOOKNAMES_TABLE}" PROPERTIES
   GENERATED TRUE COMPILE_OPTIONS "-O0;-g0")
 
-# The reader's book-name sources with their table (position-independent, for
-# the shared reader library and its tests).
+# The reader's book-name sources with their table, and the Unicode character
+# work they share with the search (position-independent, for the shared
+# reader library and its tests).
 add_library(orvo_bible_booknames STATIC
   reader/booknames.cpp
   reader/booknames_norm.cpp
+  reader/unicode.cpp
   "${ORVO_BOOKNAMES_TABLE}")
 target_include_directories(orvo_bible_booknames PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/reader)
 target_link_libraries(orvo_bible_booknames PUBLIC PkgConfig::UTF8PROC)

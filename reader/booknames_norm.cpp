@@ -6,33 +6,17 @@
 #include <utf8proc.h>
 
 #include "orvo_ascii.h"
+#include "unicode.h"
 
 namespace {
 
 constexpr size_t kMaxCodepoints = 512;
 
-bool is_space(int32_t cp) {
-  if (cp < 0x80) return cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r' || cp == '\v' || cp == '\f';
-  return utf8proc_category(cp) == UTF8PROC_CATEGORY_ZS;
-}
+bool is_space(int32_t cp) { return uni_is_blank(cp); }
 
-bool is_ascii_letter(int32_t cp) { return orvo_ascii_letter(cp); }
+bool is_letter(int32_t cp) { return cp < 0x80 ? orvo_ascii_letter(cp) : uni_is_letter(cp); }
 
-bool is_letter(int32_t cp) {
-  if (cp < 0x80) return is_ascii_letter(cp);
-  switch (utf8proc_category(cp)) {
-    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_digit(int32_t cp) {
-  if (cp < 0x80) return cp >= '0' && cp <= '9';
-  return utf8proc_category(cp) == UTF8PROC_CATEGORY_ND;
-}
+bool is_digit(int32_t cp) { return cp < 0x80 ? orvo_ascii_digit((char)cp) : uni_is_digit(cp); }
 
 // Signs written after a letter used as a numeral: apostrophes, primes, the
 // Greek numeral sign and tonos, the Hebrew geresh.
@@ -59,10 +43,8 @@ bool numeral_ends_at(const int32_t *cp, size_t k) {
 }  // namespace
 
 bool bn_is_word_char(int32_t cp) {
-  if (cp < 0x80) return is_ascii_letter(cp);
-  if (is_letter(cp)) return true;
-  utf8proc_category_t c = utf8proc_category(cp);
-  return c == UTF8PROC_CATEGORY_MN || c == UTF8PROC_CATEGORY_MC || c == UTF8PROC_CATEGORY_ME;
+  if (cp < 0x80) return orvo_ascii_letter(cp);
+  return uni_is_letter(cp) || uni_is_mark(cp);
 }
 
 size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
@@ -98,8 +80,7 @@ size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
       for (size_t i = k + 1; i < j; i++) drop[i] = true;
   }
 
-  utf8proc_option_t opts = (utf8proc_option_t)(UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_IGNORE |
-                                                (strip_marks ? UTF8PROC_STRIPMARK : 0));
+  const utf8proc_option_t opts = uni_options(UNI_CASE | UNI_IGNORE | (strip_marks ? UNI_MARKS : 0u));
   if (cap == 0) {
     if (nunits) *nunits = 0;
     return 0;

@@ -24,6 +24,7 @@
 
 #include "reader_context.h"
 #include "orvo_ascii.h"
+#include "unicode.h"
 
 namespace {
 
@@ -62,10 +63,8 @@ struct ClusterHead {
 };
 
 utf8proc_option_t options_for(unsigned flags) {
-  int o = UTF8PROC_STABLE | UTF8PROC_COMPOSE;
-  if (flags & FOLD_CASE) o |= UTF8PROC_CASEFOLD;
-  if (flags & FOLD_MARKS) o |= UTF8PROC_STRIPMARK;
-  return (utf8proc_option_t)o;
+  return uni_options(UNI_COMPOSE | ((flags & FOLD_CASE) ? UNI_CASE : 0u) |
+                     ((flags & FOLD_MARKS) ? UNI_MARKS : 0u));
 }
 
 uint32_t hash_bytes(const unsigned char *s, size_t n) {
@@ -126,47 +125,6 @@ void fold_memo_free(FoldMemo *m) {
 }
 
 unsigned fold_memo_flags(const FoldMemo *m) { return m->flags; }
-
-size_t fold_decode(const unsigned char *s, size_t n, int32_t *cp) {
-  const unsigned c = s[0];
-  if (c < 0x80) {
-    *cp = (int32_t)c;
-    return 1;
-  }
-  size_t len;
-  uint32_t v, lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    v = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    v = c & 0x0F;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    v = c & 0x07;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    *cp = 0xFFFD;
-    return 1;
-  }
-  if (n < len || s[1] < lo || s[1] > hi) {
-    *cp = 0xFFFD;
-    return 1;
-  }
-  v = (v << 6) | (s[1] & 0x3F);
-  for (size_t i = 2; i < len; i++) {
-    if ((s[i] & 0xC0) != 0x80) {
-      *cp = 0xFFFD;
-      return 1;
-    }
-    v = (v << 6) | (s[i] & 0x3F);
-  }
-  *cp = (int32_t)v;
-  return len;
-}
 
 namespace {
 
@@ -325,7 +283,7 @@ size_t cluster_end(FoldMemo *m, const unsigned char *s, size_t n, size_t i, int3
   *clean = !(first == 0xFFFD && first_len == 1);
   while (j < n) {
     int32_t next;
-    const size_t len = fold_decode(s + j, n - j, &next);
+    const size_t len = uni_decode(s + j, n - j, &next);
     const CpEntry *e = simple ? entry_of(m, next) : nullptr;
     const int next_bound = e ? bound_of(e) : -1;
     bool brk;
@@ -357,7 +315,7 @@ size_t clean_cluster(const unsigned char *s, size_t i, size_t j, unsigned char *
   size_t w = 0;
   while (i < j) {
     int32_t cp;
-    const size_t len = fold_decode(s + i, j - i, &cp);
+    const size_t len = uni_decode(s + i, j - i, &cp);
     w += (size_t)utf8proc_encode_char(cp, tmp + w);
     i += len;
   }
@@ -426,7 +384,7 @@ int fold_run(FoldMemo *m, const char *text, size_t n, FoldBuf *out, FoldSpans *s
         i++;
         continue;
       }
-      len = fold_decode(s + i, n - i, &cp);
+      len = uni_decode(s + i, n - i, &cp);
       e = entry_of(m, cp);
     }
     carried = false;
@@ -442,7 +400,7 @@ int fold_run(FoldMemo *m, const char *text, size_t n, FoldBuf *out, FoldSpans *s
     }
     if (e && !invalid && bound_of(e) != UTF8PROC_BOUNDCLASS_PREPEND) {
       int32_t next;
-      const size_t next_len = fold_decode(s + j, n - j, &next);
+      const size_t next_len = uni_decode(s + j, n - j, &next);
       CpEntry *ne = entry_of(m, next);
       if (ne && bound_of(ne) == UTF8PROC_BOUNDCLASS_OTHER && !(next == 0xFFFD && next_len == 1)) {
         if (fold_one_cp(m, cp, e, out) != 0) return -1;
@@ -531,28 +489,17 @@ void fold_source_range(const FoldSpans *spans, size_t start, size_t end, size_t 
   *src_end = spans->items[b + 1].src;
 }
 
-int fold_is_word_char(int32_t cp) {
-  const int c = utf8proc_category(cp);
-  return c >= UTF8PROC_CATEGORY_LU && c <= UTF8PROC_CATEGORY_NO;
-}
-
-int fold_is_blank(int32_t cp) {
-  if (cp >= 9 && cp <= 13) return 1;
-  const int c = utf8proc_category(cp);
-  return c == UTF8PROC_CATEGORY_ZS || c == UTF8PROC_CATEGORY_ZL || c == UTF8PROC_CATEGORY_ZP;
-}
-
 int32_t fold_cp_before(const char *t, size_t pos) {
   const unsigned char *s = reinterpret_cast<const unsigned char *>(t);
   size_t i = pos - 1;
   while (i > 0 && pos - i < 4 && (s[i] & 0xC0) == 0x80) i--;
   int32_t cp;
-  fold_decode(s + i, pos - i, &cp);
+  uni_decode(s + i, pos - i, &cp);
   return cp;
 }
 
 int32_t fold_cp_at(const char *t, size_t pos, size_t end) {
   int32_t cp;
-  fold_decode(reinterpret_cast<const unsigned char *>(t) + pos, end - pos, &cp);
+  uni_decode(reinterpret_cast<const unsigned char *>(t) + pos, end - pos, &cp);
   return cp;
 }

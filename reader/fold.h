@@ -84,13 +84,7 @@ void fold_source_range(const FoldSpans *spans, size_t start, size_t end, size_t 
 
 // ---- character classes of folded text (valid UTF-8) ----
 
-// 1 when the character is a letter, a digit or a combining mark (a part of
-// a word), else 0.
-int fold_is_word_char(int32_t cp);
-
-// 1 for a blank: a space separator, a line or paragraph separator, or a
-// tab, line feed, vertical tab, form feed or carriage return.
-int fold_is_blank(int32_t cp);
+// (The classes of code points, and decoding, are unicode.h's.)
 
 // The code point that ends right before pos in t (pos > 0), reading back
 // no further than t.
@@ -98,9 +92,5 @@ int32_t fold_cp_before(const char *t, size_t pos);
 
 // The code point that starts at pos in t[0 .. end) (pos < end).
 int32_t fold_cp_at(const char *t, size_t pos, size_t end);
-
-// Decodes one code point at s (n >= 1 bytes). Returns its length; an invalid
-// byte reads as U+FFFD of length 1.
-size_t fold_decode(const unsigned char *s, size_t n, int32_t *cp);
 
 #endif  // ORVO_READER_FOLD_H

@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "fold.h"
+#include "unicode.h"
 #include "scan.h"
 #include "orvo_ascii.h"
 
@@ -46,8 +47,8 @@ size_t find(const SearchPlan *plan, const SearchWord &w, const char *text, size_
 bool valid_at(const SearchPlan *plan, const SearchWord &w, const char *text, size_t m,
               size_t vs, size_t ve) {
   if (plan->whole) {
-    if (m > vs && fold_is_word_char(fold_cp_before(text, m))) return false;
-    if (m + w.n < ve && fold_is_word_char(fold_cp_at(text, m + w.n, ve))) return false;
+    if (m > vs && uni_is_word_char(fold_cp_before(text, m))) return false;
+    if (m + w.n < ve && uni_is_word_char(fold_cp_at(text, m + w.n, ve))) return false;
   }
   return true;
 }
@@ -68,8 +69,8 @@ size_t next_from(const SearchPlan *plan, const char *text, size_t m, size_t limi
       continue;
     }
     int32_t cp;
-    const size_t n = fold_decode(reinterpret_cast<const unsigned char *>(text) + p, limit - p, &cp);
-    if (!fold_is_word_char(cp)) break;
+    const size_t n = uni_decode(reinterpret_cast<const unsigned char *>(text) + p, limit - p, &cp);
+    if (!uni_is_word_char(cp)) break;
     p += n;
   }
   return p > m ? p : m + 1;
@@ -89,15 +90,15 @@ int search_plan(SearchPlan *plan, const char *folded, size_t len, bool all_words
   while (i < len) {
     // Skip blanks, then take a word (or, for a phrase, everything left).
     int32_t cp;
-    size_t n = fold_decode(s + i, len - i, &cp);
-    if (fold_is_blank(cp)) {
+    size_t n = uni_decode(s + i, len - i, &cp);
+    if (uni_is_blank(cp)) {
       i += n;
       continue;
     }
     size_t start = i, end = i;
     while (i < len) {
-      n = fold_decode(s + i, len - i, &cp);
-      const bool blank = fold_is_blank(cp);
+      n = uni_decode(s + i, len - i, &cp);
+      const bool blank = uni_is_blank(cp);
       if (blank && all_words) break;
       i += n;
       if (!blank) end = i;

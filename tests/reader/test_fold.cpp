@@ -8,6 +8,7 @@
 
 #include "reader_context.h"
 #include "fold.h"
+#include "unicode.h"
 #include "search_reference.h"
 
 namespace {
@@ -183,8 +184,8 @@ TEST(Fold, CharacterClasses) {
       {0x3002, 0, 0} /* ideographic full stop */,               {0xFFFD, 0, 0},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(fold_is_word_char(c.cp), c.word) << std::hex << c.cp;
-    EXPECT_EQ(fold_is_blank(c.cp), c.blank) << std::hex << c.cp;
+    EXPECT_EQ(uni_is_word_char(c.cp), c.word) << std::hex << c.cp;
+    EXPECT_EQ(uni_is_blank(c.cp), c.blank) << std::hex << c.cp;
   }
   const std::string s = "aλ世😀";
   EXPECT_EQ(fold_cp_before(s.data(), 1), 'a');

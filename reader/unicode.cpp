@@ -1,0 +1,74 @@
+// Decoding and the classes of code points, from utf8proc's tables.
+#include "unicode.h"
+
+size_t uni_decode(const unsigned char *s, size_t n, int32_t *cp) {
+  const unsigned c = s[0];
+  if (c < 0x80) {
+    *cp = (int32_t)c;
+    return 1;
+  }
+  size_t len;
+  uint32_t v, lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    v = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    v = c & 0x0F;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    v = c & 0x07;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    *cp = 0xFFFD;
+    return 1;
+  }
+  if (n < len || s[1] < lo || s[1] > hi) {
+    *cp = 0xFFFD;
+    return 1;
+  }
+  v = (v << 6) | (s[1] & 0x3F);
+  for (size_t i = 2; i < len; i++) {
+    if ((s[i] & 0xC0) != 0x80) {
+      *cp = 0xFFFD;
+      return 1;
+    }
+    v = (v << 6) | (s[i] & 0x3F);
+  }
+  *cp = (int32_t)v;
+  return len;
+}
+
+int uni_is_letter(int32_t cp) {
+  const int c = utf8proc_category(cp);
+  return c >= UTF8PROC_CATEGORY_LU && c <= UTF8PROC_CATEGORY_LO;
+}
+
+int uni_is_digit(int32_t cp) { return utf8proc_category(cp) == UTF8PROC_CATEGORY_ND; }
+
+int uni_is_mark(int32_t cp) {
+  const int c = utf8proc_category(cp);
+  return c >= UTF8PROC_CATEGORY_MN && c <= UTF8PROC_CATEGORY_ME;
+}
+
+int uni_is_word_char(int32_t cp) {
+  const int c = utf8proc_category(cp);
+  return c >= UTF8PROC_CATEGORY_LU && c <= UTF8PROC_CATEGORY_NO;
+}
+
+int uni_is_blank(int32_t cp) {
+  if (cp >= 9 && cp <= 13) return 1;
+  const int c = utf8proc_category(cp);
+  return c == UTF8PROC_CATEGORY_ZS || c == UTF8PROC_CATEGORY_ZL || c == UTF8PROC_CATEGORY_ZP;
+}
+
+utf8proc_option_t uni_options(unsigned what) {
+  int o = (what & UNI_COMPOSE) ? UTF8PROC_STABLE | UTF8PROC_COMPOSE : UTF8PROC_DECOMPOSE;
+  if (what & UNI_CASE) o |= UTF8PROC_CASEFOLD;
+  if (what & UNI_MARKS) o |= UTF8PROC_STRIPMARK;
+  if (what & UNI_IGNORE) o |= UTF8PROC_IGNORE;
+  return (utf8proc_option_t)o;
+}

@@ -1,0 +1,47 @@
+// The reader's one home for Unicode character work below folding: decoding
+// UTF-8, the classes of a code point and the utf8proc options of a fold.
+// Search folding (fold.cpp) and book-name folding (booknames_norm.cpp, also
+// linked into the build-time book-name generator) both stand on it. They
+// fold differently by design: a search text is folded a grapheme cluster at
+// a time and composed to NFC, so that a match maps back to whole characters;
+// a book name is folded one code point at a time and left decomposed, with
+// default-ignorable code points dropped, so that every typed code point
+// maps to its part of the key.
+#ifndef ORVO_READER_UNICODE_H
+#define ORVO_READER_UNICODE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <utf8proc.h>
+
+// Decodes one code point at s (n >= 1 bytes). Returns its length; an invalid
+// byte reads as U+FFFD of length 1.
+size_t uni_decode(const unsigned char *s, size_t n, int32_t *cp);
+
+// A letter (Unicode categories L*).
+int uni_is_letter(int32_t cp);
+
+// A decimal digit (Nd).
+int uni_is_digit(int32_t cp);
+
+// A combining mark (Mn, Mc, Me).
+int uni_is_mark(int32_t cp);
+
+// A part of a word for search: a letter, a mark or any number (L*, M*, N*).
+int uni_is_word_char(int32_t cp);
+
+// A blank: a space separator, a line or paragraph separator, or a tab, line
+// feed, vertical tab, form feed or carriage return.
+int uni_is_blank(int32_t cp);
+
+// What a fold does, as utf8proc options.
+enum : unsigned {
+  UNI_CASE = 0x1u,     // full case folding
+  UNI_MARKS = 0x2u,    // combining marks removed
+  UNI_COMPOSE = 0x4u,  // composed to NFC (else left decomposed)
+  UNI_IGNORE = 0x8u    // default-ignorable code points dropped
+};
+utf8proc_option_t uni_options(unsigned what);
+
+#endif
