@@ -143,9 +143,18 @@ int fold_cluster_slow(const FoldMemo *m, const unsigned char *src, size_t n, Fol
   }
   int rc = 0;
   if (k > 0) k = utf8proc_normalize_utf32(buf, k, m->options);
-  if (k > 0 && fold_buf_reserve(out, (size_t)k * 4) != 0) rc = -1;
-  for (utf8proc_ssize_t i = 0; rc == 0 && i < k; i++)
-    out->len += (size_t)utf8proc_encode_char(buf[i], (utf8proc_uint8_t *)out->data + out->len);
+  // Two plain letters at most for each code point.
+  if (k > 0 && fold_buf_reserve(out, (size_t)k * 8) != 0) rc = -1;
+  const bool plain = (m->flags & FOLD_MARKS) != 0;
+  for (utf8proc_ssize_t i = 0; rc == 0 && i < k; i++) {
+    int32_t letters[2];
+    const int n_plain = plain ? uni_plain_letters(buf[i], letters) : 0;
+    if (n_plain == 0) {
+      out->len += (size_t)utf8proc_encode_char(buf[i], (utf8proc_uint8_t *)out->data + out->len);
+      continue;
+    }
+    for (int j = 0; j < n_plain; j++) out->data[out->len++] = (char)letters[j];
+  }
   if (buf != local) fold_free(buf);
   return rc;
 }

@@ -65,6 +65,24 @@ int uni_is_blank(int32_t cp) {
   return c == UTF8PROC_CATEGORY_ZS || c == UTF8PROC_CATEGORY_ZL || c == UTF8PROC_CATEGORY_ZP;
 }
 
+int uni_plain_letters(int32_t cp, int32_t out[2]) {
+  static const struct {
+    int32_t cp;
+    char plain[3];
+  } LETTERS[] = {
+      {0x00C6, "AE"}, {0x00D8, "O"}, {0x00E6, "ae"}, {0x00F8, "o"},  {0x0110, "D"},  {0x0111, "d"},
+      {0x0126, "H"},  {0x0127, "h"}, {0x0141, "L"},  {0x0142, "l"},  {0x0152, "OE"}, {0x0153, "oe"},
+  };
+  if (cp < 0xC6 || cp > 0x153) return 0;
+  for (const auto &l : LETTERS)
+    if (l.cp == cp) {
+      out[0] = l.plain[0];
+      out[1] = l.plain[1];
+      return l.plain[1] ? 2 : 1;
+    }
+  return 0;
+}
+
 utf8proc_option_t uni_options(unsigned what) {
   int o = (what & UNI_COMPOSE) ? UTF8PROC_STABLE | UTF8PROC_COMPOSE : UTF8PROC_DECOMPOSE;
   if (what & UNI_CASE) o |= UTF8PROC_CASEFOLD;

@@ -35,6 +35,13 @@ int uni_is_word_char(int32_t cp);
 // feed, vertical tab, form feed or carriage return.
 int uni_is_blank(int32_t cp);
 
+// The letters that readers type without their stroke or as two letters and
+// that Unicode gives no decomposition, so that removing marks cannot reach
+// them: đ Đ ł Ł ø Ø ħ Ħ as d D l L o O h H, œ Œ æ Æ as oe OE ae AE. Writes
+// the plain letters of cp to out (room for 2) and returns their number, or
+// 0 for any other code point.
+int uni_plain_letters(int32_t cp, int32_t out[2]);
+
 // What a fold does, as utf8proc options.
 enum : unsigned {
   UNI_CASE = 0x1u,     // full case folding

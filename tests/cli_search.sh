@@ -27,18 +27,25 @@ check none 1 "0 hits" -- search "xyzzyq" kjv
 check unknown-version 2 'orvo_reader_search: unknown version "nosuch"' -- search "God" nosuch
 check unknown-book 2 'orvo_reader_search: unknown book "John 1"' -- search "God" --versions kjv --books "John 1"
 check greek 0 $'Ιωάννης 1:1 (byz): εν αρχη ην ο λογος και ο λογος ην προς τον θεον και θεος ην ο λογος\n15 hits (the first 1 shown; --limit shows more)' -- search ΛΟΓΟΣ --versions byz --books John --limit 1
-check hebrew 0 "בראשית 1:1 (wlc): בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים" -- search בראשית --versions wlc --marks --limit 1
+check hebrew 0 "בראשית 1:1 (wlc): בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים" -- search בראשית --versions wlc --limit 1
 check cyrillic 0 $'От Иоанна 3:16 (synodal): Ибо так возлюбил Бог мир, что отдал Сына Своего Единородного' -- search "ВОЗЛЮБИЛ БОГ" --versions synodal
 check chinese 0 $'約翰福音 3:16 (cuv): 「 神愛世人，甚至將他的獨生子賜給他們' -- search 神愛世人 --versions cuv
 check french 0 $'Jean 3:16 (lsg): Car Dieu a tant aimé le monde' -- search "DIEU A TANT AIME" --marks --versions lsg
 check french-english-names 0 $'John 3:16 (lsg): Car Dieu a tant aimé le monde' -- search "DIEU A TANT AIME" --marks --versions lsg --english-names
 check vietnamese 0 "Sáng thế ký 1:1 (vi_vietnamese): Ban đầu Đức Chúa Trời dựng nên trời đất." -- search "đức chúa trời" --versions vi_vietnamese --books Gen --limit 1
+# Case and marks are ignored by default, and so are the strokes of the
+# letters readers type without them; --case keeps the marks and says what
+# ignoring them would find, as --exact does.
+check vietnamese-typed-plain 0 "Sáng thế ký 1:1 (vi_vietnamese): Ban đầu Đức Chúa Trời dựng nên trời đất." -- search "Duc Chua Troi" --versions vi_vietnamese --books Gen --limit 1
+check greek-accents-default 0 "Ιωάννης 1:1 (ubsgreek)" -- search "λογος" --versions ubsgreek --books John --limit 1
+check greek-case-suggests 1 "verses match with letter case and marks ignored (without --case)" -- search "ο λογος" --case --versions ubsgreek
+check exact-suggests 1 "1 verse matches with letter case and marks ignored (without --exact)" -- search "Dieu a tant aime" --exact --versions lsg
 check all-words 0 $'1 Corinthians 13:13 (kjv): And now abideth faith, hope, charity, these three; but the greatest of these is charity.\n1 hit' -- search "hope faith" --all-words --whole-words --versions kjv --books "1 Cor"
 check ranges 0 $'Matthew 1:1 (kjv)' -- search "jesus" --versions kjv --books "ot, Matthew-John" --limit 1
 check import-only 0 "Genesis 1:2 ($tmp/mine.txt): And the Word was with God"$'\n2 hits' -- search --import "$tmp/mine.txt" "the word"
 check import-beside 0 "John 1:1 (kjv)" -- search --import "$tmp/mine.txt" "the word was with god" kjv
 check import-missing 2 "bible_import_file: cannot open file" -- search --import "$tmp/none.txt" "word"
-check json 0 '{"query":"Jesus wept","versions":["kjv"],"books":null,"flags":["case"],"total":1,"hits":[{"version":"kjv","ref":"John 11:35","kjv_ref":"John 11:35","local_ref":"John 11:35","book":"John","book_number":43,"chapter":11,"verse":35,"text":"Jesus wept.","match":[0,10]}]}' -- search --json "Jesus wept" kjv
+check json 0 '{"query":"Jesus wept","versions":["kjv"],"books":null,"flags":["case","marks"],"total":1,"hits":[{"version":"kjv","ref":"John 11:35","kjv_ref":"John 11:35","local_ref":"John 11:35","book":"John","book_number":43,"chapter":11,"verse":35,"text":"Jesus wept.","match":[0,10]}]}' -- search --json "Jesus wept" kjv
 check json-greek 0 '"text":"εν αρχη ην ο λογος και ο λογος ην προς τον θεον και θεος ην ο λογος","match":[22,32]}' -- search --json ΛΟΓΟΣ --versions byz --books John --limit 1
 # --exact keeps the library's plain search and its excerpts.
 check exact 0 $'John 11:35 (kjv): Jesus wept.\n1 hit' -- search --exact "Jesus wept" kjv

@@ -323,7 +323,7 @@ def books(version: Optional[str] = None) -> BookList:
 
 
 def search(query: str, versions: Names = None, books: Names = None, case: bool = True,
-           marks: bool = False, all_words: bool = False, whole_words: bool = False,
+           marks: bool = True, all_words: bool = False, whole_words: bool = False,
            limit: int = 1000) -> SearchResult:
     """Searches the versions named (None: every built-in version this thread
     has read through the reader, in the order first read, or the current
@@ -331,7 +331,9 @@ def search(query: str, versions: Names = None, books: Names = None, case: bool =
 
     books: None for all, or books, ranges ("Matthew-John") and "ot", "nt",
     "apocrypha", comma-separated or as a sequence. case: fold case in every
-    script; marks: ignore accents, points and other combining marks;
+    script; marks: ignore accents, points and other combining marks, and read
+    đ ł ø ħ œ æ as d l o h oe ae (both on by default, as in the tool and the
+    server; case=False, marks=False is the exact search);
     all_words: every word of the query anywhere in the verse; whole_words: no
     letter or digit right before or after a match. limit: hits returned, 1 to
     100,000 (``total`` counts them all).

@@ -236,6 +236,9 @@ def test_several_versions_align_by_meaning_unless_asked_not_to():
 @pytest.mark.parametrize("query, versions, options, ref, matched", [
     ("dieu a tant aime", "lsg", {"marks": True}, "John 3:16", "Dieu a tant aimé"),
     ("ВОЗЛЮБИЛ БОГ", "synodal", {}, "John 3:16", "возлюбил Бог"),
+    ("ο λογος", "ubsgreek", {"books": "John", "limit": 1}, "John 1:1", "ὁ λόγος"),
+    ("Duc Chua Troi", "vi_vietnamese", {"books": "Gen", "limit": 1}, "Genesis 1:1", "Đức Chúa Trời"),
+    ("ΛΟΓΟΣ", "byz", {"books": "John", "limit": 1, "marks": False}, "John 1:1", "λογος"),
     ("ΛΟΓΟΣ", "byz", {"books": "John", "limit": 1}, "John 1:1", "λογος"),
     ("太初有道", "cuv", {}, "John 1:1", "太初有道"),
     ("charity hope", "kjv", {"all_words": True, "whole_words": True, "books": ["1 Cor"]},
@@ -250,7 +253,8 @@ def test_search_hits_with_character_spans(query, versions, options, ref, matched
     a, b = hit.span
     assert hit.text[a:b] == matched
     assert hit.text.encode()[hit.match[0]:hit.match[1]].decode() == matched
-    assert "case" in result.flags and (("marks" in result.flags) == bool(options.get("marks")))
+    # case and marks are ignored unless asked otherwise
+    assert "case" in result.flags and (("marks" in result.flags) == options.get("marks", True))
 
 
 @fresh_thread

@@ -78,6 +78,16 @@ inline std::string fold(const std::string &s, unsigned flags) {
                                     &out, (utf8proc_option_t)options);
   std::string r = n >= 0 ? std::string((const char *)out, (size_t)n) : std::string();
   free(out);
+  if (!(flags & MARKS)) return r;
+  // With marks ignored, the letters readers type without their stroke or
+  // as two letters, which Unicode does not decompose, are those letters.
+  static const char *const PLAIN[][2] = {
+      {"\u00C6", "AE"}, {"\u00D8", "O"}, {"\u00E6", "ae"}, {"\u00F8", "o"},  {"\u0110", "D"},  {"\u0111", "d"},
+      {"\u0126", "H"},  {"\u0127", "h"}, {"\u0141", "L"},  {"\u0142", "l"},  {"\u0152", "OE"}, {"\u0153", "oe"},
+  };
+  for (const auto &p : PLAIN)
+    for (size_t at = r.find(p[0]); at != std::string::npos; at = r.find(p[0], at))
+      r.replace(at, strlen(p[0]), p[1]);
   return r;
 }
 

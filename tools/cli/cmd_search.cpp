@@ -2,8 +2,8 @@
 //     [--exact | --case | --marks] [--all-words] [--whole-words] [--limit N]
 //     [--import FILE]... [--json] [--text]
 //
-// By default the reader's search, case-insensitive in every script; --marks
-// also ignores accents and other marks. One verse a line, whole, with its
+// By default the reader's search, ignoring letter case and marks in every
+// script (as the server and the page do); --case keeps the marks. One verse a line, whole, with its
 // reference and version and the match highlighted on a terminal (plain when
 // the output is not a terminal or NO_COLOR is set), then the count.
 // --exact keeps the core's search (ASCII letters folded only) and its
@@ -119,6 +119,31 @@ int print_core_json(const SearchOptions &o, const std::vector<CoreHit> &found, b
   return print_json_doc(doc);
 }
 
+// The number of verses of versions the reader's search with flags finds for
+// the query; 0 when it finds none or fails.
+long reader_total(const std::string &query, const std::vector<std::string> &versions,
+                  const char *books, unsigned flags) {
+  std::string list;
+  for (const std::string &id : versions) list += (list.empty() ? "" : ",") + id;
+  if (list.empty() || orvo_reader_search(query.c_str(), list.c_str(), books, flags, 1) != 0) return 0;
+  yyjson_doc *doc = yyjson_read(orvo_reader_json(), std::strlen(orvo_reader_json()), 0);
+  const long total = (long)yyjson_get_sint(yyjson_obj_get(yyjson_doc_get_root(doc), "total"));
+  yyjson_doc_free(doc);
+  return total;
+}
+
+// After a search that found nothing: says what would find something, when
+// ignoring marks (or case and marks) as well finds it in the same versions.
+void suggest(const SearchOptions &o, const std::vector<std::string> &versions, const char *books,
+             unsigned flags, const char *what) {
+  const unsigned wider = flags | ORVO_READER_CASE | ORVO_READER_MARKS;
+  if (wider == flags || versions.empty()) return;
+  const long total = reader_total(o.query, versions, books, wider);
+  if (total > 0)
+    std::fprintf(stderr, "orvo-bible: %ld %s with letter case and marks ignored (%s)\n", total,
+                 total == 1 ? "verse matches" : "verses match", what);
+}
+
 // The core's search names every import "user". So that each hit can carry
 // its file's name, the built-in versions are searched on this thread and
 // each import on a thread of its own (the library's state is per thread),
@@ -160,6 +185,7 @@ int core_search(const SearchOptions &o, const std::vector<std::string> &versions
     if (imported != EXIT_FOUND) return EXIT_BAD_INPUT;
     if (!take(run)) return EXIT_BAD_INPUT;
   }
+  if (!any) suggest(o, versions, nullptr, 0, "without --exact");
   if (o.json) {
     if (print_core_json(o, found, cut) != 0) return EXIT_BAD_INPUT;
     return any ? EXIT_FOUND : EXIT_NOT_FOUND;
@@ -269,8 +295,8 @@ void print_hits(const Joined &j, bool english_names) {
 }
 
 int reader_search(const SearchOptions &o, const std::vector<std::string> &versions) {
-  unsigned flags = ORVO_READER_CASE;
-  if (o.marks) flags |= ORVO_READER_MARKS;
+  unsigned flags = ORVO_READER_CASE | ORVO_READER_MARKS;
+  if (o.fold_case) flags = ORVO_READER_CASE;
   if (o.all_words) flags |= ORVO_READER_ALL_WORDS;
   if (o.whole_words) flags |= ORVO_READER_WHOLE_WORDS;
   const size_t limit = o.limit > 0 ? (size_t)o.limit : ORVO_READER_SEARCH_LIMIT;
@@ -299,6 +325,7 @@ int reader_search(const SearchOptions &o, const std::vector<std::string> &versio
   } else {
     print_hits(j, o.english_names);
   }
+  if (j.total == 0) suggest(o, versions, books, flags, "without --case");
   return j.total > 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
 }
 
@@ -344,9 +371,10 @@ void add_search_command(CLI::App &app, int &status) {
                               "The library's plain search: ASCII letters in either case, "
                               "everything else as typed; excerpts");
   auto *fold = cmd->add_flag("--case", o.fold_case,
-                             "Letter case ignored in every script (the default)");
+                             "Letter case ignored in every script, accents and other marks kept");
   auto *marks = cmd->add_flag("--marks", o.marks,
-                              "Accents, vowel points and other marks ignored too");
+                              "Letter case, accents, vowel points and other marks ignored (the "
+                              "default)");
   exact->excludes(fold)->excludes(marks);
   fold->excludes(marks);
   cmd->add_flag("--all-words", o.all_words, "Every word of the query, anywhere in the verse");
