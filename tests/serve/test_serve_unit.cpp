@@ -10,6 +10,7 @@
 #include "assets.h"
 #include "query.h"
 #include "reply.h"
+#include "request_head.h"
 #include "routing.h"
 
 namespace {
@@ -196,6 +197,34 @@ TEST(ServeReply, EtagFollowsTheBody) {
   EXPECT_EQ(serve_etag("abc", 3), serve_etag("abc", 3));
   EXPECT_NE(serve_etag("abc", 3), serve_etag("abd", 3));
   EXPECT_EQ(serve_etag("", 0).size(), 18u);  // quotes around 16 hex digits
+}
+
+TEST(ServeRequestHead, IfNoneMatchListsAndWeakTags) {
+  const std::string tag = "\"00112233aabbccdd\"";
+  struct Case {
+    std::string field;
+    bool match;
+  } cases[] = {
+      {tag, true},
+      {"W/" + tag, true},
+      {"  " + tag + "\t", true},
+      {"\"x\", " + tag, true},
+      {"\"x\",," + tag + ",", true},  // empty list elements are allowed
+      {"*", true},
+      {" * ", true},
+      {"", false},
+      {",", false},
+      {"\"x\"", false},
+      {"\"\"", false},
+      {"00112233aabbccdd", false},        // no quotes
+      {"w/" + tag, false},                // the weak mark is upper case
+      {tag + " \"x", false},              // an unclosed tag spoils the list
+      {tag + " junk", false},
+      {"\"x\" " + tag, false},           // tags are separated by commas
+      {"\"00112233 aabbccdd\"", false},  // no space inside a tag
+      {"*, " + tag, false},
+  };
+  for (const Case &c : cases) EXPECT_EQ(serve_if_none_match(c.field, tag), c.match) << c.field;
 }
 
 }  // namespace

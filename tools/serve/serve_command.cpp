@@ -14,8 +14,16 @@ void add_serve_options(CLI::App &app, int &status) {
   cmd->add_flag("--log", cfg.log, "Log one line per request on standard error");
   cmd->add_option("--max-connections", cfg.max_connections, "Connections served at once; more get 503")
       ->check(CLI::Range(1, 1000000))->capture_default_str();
-  cmd->add_option("--timeout", cfg.timeout, "Seconds before an idle or slow connection is closed")
+  cmd->add_option("--timeout", cfg.timeout, "Seconds before a connection that sends and reads nothing is closed")
       ->check(CLI::Range(1, 3600))->capture_default_str();
+  cmd->add_option("--header-timeout", cfg.header_timeout,
+                  "Seconds the request line and headers may take to arrive, however steadily they come")
+      ->check(CLI::Range(1, 3600))->capture_default_str();
+  cmd->add_option("--min-rate", cfg.min_rate,
+                  "Bytes a second a request body or an answer must move once --header-timeout has passed")
+      ->check(CLI::Range(1, 1000000000))->capture_default_str();
+  cmd->add_option("--grace", cfg.grace, "Seconds a stop waits for the requests already sent")
+      ->check(CLI::Range(0, 3600))->capture_default_str();
   cmd->callback([&status] {
     cfg.preload.clear();
     size_t pos = 0;

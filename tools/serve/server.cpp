@@ -1,11 +1,13 @@
 #include "server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,14 +19,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <microhttpd.h>
 
 #include "listing.h"
+#include "conn_watch.h"
 #include "handlers.h"
 #include "orvo_bible.h"
 #include "query.h"
 #include "reply.h"
+#include "request_head.h"
 #include "routing.h"
 #include "preload.h"
 
@@ -32,13 +37,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What an answer's status line and headers take, about: counted with its
+// body against the minimum rate.
+constexpr uint64_t kAnswerHeadBytes = 512;
+
+// The kernel's send buffer for a connection, fixed rather than grown by the
+// kernel (up to megabytes): what does not fit stays with the server, which
+// closes the connection of a client reading it too slowly.
+constexpr int kSendBufferBytes = 256 * 1024;
+
 // The request under way on one connection. Made when the connection opens
 // and freed when it closes (MHD reports both, always), reset at each request
 // line, so nothing leaks whichever way a request ends.
 struct RequestCtx {
+  ConnWatch watch;  // the connection's phase, for its deadlines
   std::string uri;  // the request target as sent, before any decoding
+  const char *uri_at = nullptr;  // where MHD holds it (in its read buffer)
   Clock::time_point start;
-  bool in_flight = false; // counted in g_in_flight
   bool seen = false;      // the handler has seen the headers
   bool answered = false;  // a response is queued
   size_t body_bytes = 0;
@@ -47,14 +62,7 @@ struct RequestCtx {
 };
 
 const ServeConfig *g_cfg = nullptr;
-std::atomic<int> g_connections{0};  // open connections
-std::atomic<int> g_in_flight{0};    // requests between request line and completion
-
-void end_request(RequestCtx *ctx) {
-  if (!ctx->in_flight) return;
-  ctx->in_flight = false;
-  g_in_flight.fetch_sub(1, std::memory_order_relaxed);
-}
+std::atomic<bool> g_stopping{false};  // SIGINT or SIGTERM came: every answer closes its connection
 
 // ---- callbacks
 
@@ -62,29 +70,35 @@ void *on_uri(void *, const char *uri, MHD_Connection *conn) {
   const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
   auto *ctx = info ? static_cast<RequestCtx *>(info->socket_context) : nullptr;
   if (!ctx) return nullptr;
-  end_request(ctx);
   ctx->uri = uri ? uri : "";
+  ctx->uri_at = uri;
   ctx->start = Clock::now();
   ctx->seen = ctx->answered = false;
   ctx->body_bytes = ctx->bytes = 0;
   ctx->status = 0;
-  ctx->in_flight = true;
-  g_in_flight.fetch_add(1, std::memory_order_relaxed);
+  serve_conn_request_line(&ctx->watch);
   return ctx;
 }
 
-void on_connection(void *, MHD_Connection *, void **socket_context, MHD_ConnectionNotificationCode code) {
+void on_connection(void *, MHD_Connection *conn, void **socket_context, MHD_ConnectionNotificationCode code) {
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-    *socket_context = new (std::nothrow) RequestCtx;
-    g_connections.fetch_add(1, std::memory_order_relaxed);
+    auto *ctx = new (std::nothrow) RequestCtx;
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (ctx && info) {
+      setsockopt(info->connect_fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
+      serve_conn_open(&ctx->watch, info->connect_fd);
+    } else {
+      delete ctx;  // dropped at its first request
+      ctx = nullptr;
+    }
+    *socket_context = ctx;
   } else {
     auto *ctx = static_cast<RequestCtx *>(*socket_context);
     if (ctx) {
-      end_request(ctx);
+      serve_conn_close(&ctx->watch);
       delete ctx;
       *socket_context = nullptr;
     }
-    g_connections.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 
@@ -122,7 +136,7 @@ void on_completed(void *, MHD_Connection *conn, void **req_cls, MHD_RequestTermi
     std::fprintf(stderr, "%s \"%s\" %d %zu %.3fms%s\n", addr, loggable(ctx->uri).c_str(), ctx->status, ctx->bytes,
                  ms, toe == MHD_REQUEST_TERMINATED_COMPLETED_OK ? "" : " (not completed)");
   }
-  end_request(ctx);
+  serve_conn_done(&ctx->watch);
 }
 
 void on_mhd_log(void *, const char *fmt, va_list ap) {
@@ -131,26 +145,49 @@ void on_mhd_log(void *, const char *fmt, va_list ap) {
   std::vfprintf(stderr, fmt, ap);
 }
 
-MHD_Result sum_header(void *cls, MHD_ValueKind, const char *key, const char *value) {
-  *static_cast<size_t *>(cls) += std::strlen(key) + (value ? std::strlen(value) : 0) + 4;
+// The header fields in the order sent, and the bytes they take.
+struct HeadFields {
+  std::vector<HeadField> fields;
+  size_t bytes = 0;
+};
+
+MHD_Result collect_field(void *cls, MHD_ValueKind, const char *key, const char *value) {
+  auto *out = static_cast<HeadFields *>(cls);
+  out->fields.push_back(HeadField{key, value ? value : ""});
+  out->bytes += std::strlen(key) + (value ? std::strlen(value) : 0) + 4;
   return MHD_YES;
 }
 
 // ---- from request to reply
 
 // Requests refused before their body is read: over the connection limit,
-// over the size limits. True with the refusal in out.
-bool refuse(MHD_Connection *conn, const std::string &uri, Reply &out) {
-  if (g_connections.load(std::memory_order_relaxed) > g_cfg->max_connections) {
+// over the size limits, a head HTTP/1.1 does not allow. True with the
+// refusal in out.
+bool refuse(MHD_Connection *conn, const RequestCtx *ctx, const char *method, const char *version, Reply &out) {
+  thread_local HeadFields head_fields;
+  head_fields.fields.clear();
+  head_fields.bytes = 0;
+  if (serve_conns_live() > g_cfg->max_connections) {
     out = serve_error(503, "too many connections; try again shortly");
-  } else if (uri.size() > kMaxUrlBytes) {
+  } else if (ctx->uri.size() > kMaxUrlBytes) {
     out = serve_error(414, "the request target is longer than 8 KiB");
   } else {
-    size_t header_bytes = 0;
-    MHD_get_connection_values(conn, MHD_HEADER_KIND, sum_header, &header_bytes);
+    MHD_get_connection_values(conn, MHD_HEADER_KIND, collect_field, &head_fields);
+    RequestHead head;
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    head.method = method;
+    head.size = info ? info->header_size : 0;
+    head.target_at = ctx->uri_at;
+    head.target = ctx->uri;
+    head.version = version;
+    head.fields = head_fields.fields.data();
+    head.field_count = head_fields.fields.size();
+    HeadVerdict verdict;
     const char *length = MHD_lookup_connection_value(conn, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-    if (header_bytes > kMaxHeaderBytes)
+    if (head_fields.bytes > kMaxHeaderBytes)
       out = serve_error(431, "the request headers are larger than 16 KiB");
+    else if (verdict = serve_check_head(head); verdict.status != 0)
+      out = serve_error(verdict.status, verdict.why);
     else if (length && std::strtoull(length, nullptr, 10) > kMaxBodyBytes)
       out = serve_error(413, "request bodies are not accepted");
     else
@@ -158,6 +195,36 @@ bool refuse(MHD_Connection *conn, const std::string &uri, Reply &out) {
   }
   out.close = true;
   return true;
+}
+
+// Sends a refusal straight on the connection's socket, for the one case MHD
+// cannot queue a response in: while it reads a body (a chunked one, whose
+// size is known only as it comes). The caller then drops the connection.
+void send_on_socket(int fd, RequestCtx *ctx, const Reply &reply) {
+  char head[512];
+  int n = std::snprintf(head, sizeof head,
+                        "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
+                        "Access-Control-Allow-Origin: *\r\nX-Content-Type-Options: nosniff\r\n"
+                        "Cache-Control: no-store\r\nConnection: close\r\n\r\n",
+                        reply.status, MHD_get_reason_phrase_for((unsigned)reply.status), reply.content_type,
+                        reply.body.size());
+  if (n <= 0 || (size_t)n >= sizeof head) return;
+  std::string out(head, (size_t)n);
+  out += reply.body;
+  // Nothing else is being written on the connection while its body is read,
+  // and a socket buffer takes this much at once.
+  if (send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) return;
+  ctx->status = reply.status;
+  ctx->bytes = reply.body.size();
+}
+
+MHD_Result add_if_none_match(void *cls, MHD_ValueKind, const char *key, const char *value) {
+  if (value && strcasecmp(key, MHD_HTTP_HEADER_IF_NONE_MATCH) == 0) {
+    auto *out = static_cast<std::string *>(cls);
+    if (!out->empty()) *out += ", ";
+    *out += value;
+  }
+  return MHD_YES;
 }
 
 Reply answer(const char *method, const std::string &uri) {
@@ -193,8 +260,9 @@ MHD_Result send_reply(MHD_Connection *conn, RequestCtx *ctx, Reply &reply) {
   bool not_modified = false;
   if (reply.cacheable && status == 200) {
     etag = serve_etag(data, size);
-    const char *inm = MHD_lookup_connection_value(conn, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
-    if (inm && (etag == inm || std::strcmp(inm, "*") == 0)) {
+    std::string inm;
+    MHD_get_connection_values(conn, MHD_HEADER_KIND, add_if_none_match, &inm);
+    if (!inm.empty() && serve_if_none_match(inm, etag)) {
       not_modified = true;
       status = 304;
       size = 0;
@@ -227,15 +295,17 @@ MHD_Result send_reply(MHD_Connection *conn, RequestCtx *ctx, Reply &reply) {
   if (reply.content_type && std::strncmp(reply.content_type, "text/html", 9) == 0)
     MHD_add_response_header(resp, "Content-Security-Policy",
                             "default-src 'self'; connect-src 'self'; img-src 'self' data:; base-uri 'none'; form-action 'none'");
-  if (reply.close) MHD_add_response_header(resp, MHD_HTTP_HEADER_CONNECTION, "close");
+  if (reply.close || g_stopping.load(std::memory_order_relaxed))
+    MHD_add_response_header(resp, MHD_HTTP_HEADER_CONNECTION, "close");
   ctx->status = status;
   ctx->bytes = size;
+  serve_conn_sending(&ctx->watch, size + kAnswerHeadBytes);
   MHD_Result rc = MHD_queue_response(conn, (unsigned)status, resp);
   MHD_destroy_response(resp);
   return rc;
 }
 
-MHD_Result on_request(void *, MHD_Connection *conn, const char *, const char *method, const char *,
+MHD_Result on_request(void *, MHD_Connection *conn, const char *, const char *method, const char *version,
                       const char *, size_t *upload_size, void **req_cls) {
   auto *ctx = static_cast<RequestCtx *>(*req_cls);
   if (!ctx) return MHD_NO;  // out of memory at the connection's start: drop it
@@ -248,8 +318,9 @@ MHD_Result on_request(void *, MHD_Connection *conn, const char *, const char *me
     // is answered on the call after its body (usually none) has been read,
     // unless it is refused outright.
     ctx->seen = true;
+    serve_conn_headers_in(&ctx->watch);
     Reply refusal;
-    if (refuse(conn, ctx->uri, refusal)) {
+    if (refuse(conn, ctx, method, version, refusal)) {
       ctx->answered = true;
       return send_reply(conn, ctx, refusal);
     }
@@ -259,11 +330,16 @@ MHD_Result on_request(void *, MHD_Connection *conn, const char *, const char *me
     // A body nobody asked for is read and dropped, up to a limit.
     ctx->body_bytes += *upload_size;
     *upload_size = 0;
-    // A chunked body past the limit: the connection is dropped (a reply
-    // cannot be queued while a body is being read).
-    return ctx->body_bytes <= kMaxBodyBytes ? MHD_YES : MHD_NO;
+    serve_conn_body(&ctx->watch, ctx->body_bytes);
+    if (ctx->body_bytes <= kMaxBodyBytes) return MHD_YES;
+    // A chunked body past the limit: refused at once, and the connection
+    // dropped.
+    ctx->answered = true;
+    send_on_socket(ctx->watch.fd, ctx, serve_error(413, "request bodies are not accepted"));
+    return MHD_NO;
   }
   ctx->answered = true;
+  serve_conn_working(&ctx->watch);
   Reply reply = answer(method, ctx->uri);
   return send_reply(conn, ctx, reply);
 }
@@ -290,6 +366,59 @@ bool make_address(const ServeConfig &cfg, sockaddr_storage &addr, bool &ipv6) {
     return true;
   }
   return false;
+}
+
+// Takes the connections still queued on the listening socket, which MHD no
+// longer accepts from, and hands them to MHD: their clients have connected
+// and may have sent a request already. Returns how many were handed over.
+uint64_t take_queued(MHD_Daemon *d, MHD_socket listen_fd) {
+  uint64_t taken = 0;
+  int fl = fcntl(listen_fd, F_GETFL);
+  if (fl < 0 || fcntl(listen_fd, F_SETFL, fl | O_NONBLOCK) < 0) return 0;
+  for (;;) {
+    sockaddr_storage peer;
+    socklen_t len = sizeof peer;
+    int fd = accept4(listen_fd, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    // MHD closes the socket itself when it cannot take it.
+    if (MHD_add_connection(d, fd, reinterpret_cast<sockaddr *>(&peer), len) == MHD_YES) ++taken;
+  }
+  return taken;
+}
+
+// The stop: accept nothing new, answer every request already sent (each
+// answer closing its connection), and stop once every connection is idle,
+// or when the grace is over.
+void drain(MHD_Daemon *d, const ServeConfig &cfg) {
+  g_stopping.store(true);
+  auto grace = Clock::now() + std::chrono::seconds(cfg.grace);
+  uint64_t expected = serve_conns_opened();
+  MHD_socket listen_fd = MHD_quiesce_daemon(d);
+  if (listen_fd != MHD_INVALID_SOCKET) {
+    expected += take_queued(d, listen_fd);
+    // Stop listening; the socket itself is closed after MHD_stop_daemon, as
+    // a pool thread may still be looking at it.
+    shutdown(listen_fd, SHUT_RDWR);
+  }
+  // Idle twice 50 ms apart with nothing happening in between: a request MHD
+  // has read but not yet parsed is not taken for quiet.
+  uint64_t seen = ~0ull;
+  while (Clock::now() < grace) {
+    uint64_t changes = serve_conns_changes();
+    if (serve_conns_opened() >= expected && serve_conns_idle()) {
+      if (changes == seen) break;
+      seen = changes;
+    } else {
+      seen = ~0ull;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  MHD_stop_daemon(d);
+  serve_watch_stop();
+  if (listen_fd != MHD_INVALID_SOCKET) close(listen_fd);
 }
 
 void raise_fd_limit() {
@@ -332,6 +461,15 @@ int serve_run(const ServeConfig &cfg) {
   unsigned hard_limit = (unsigned)cfg.max_connections + (unsigned)std::max(64, cfg.max_connections / 8);
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
   if (ipv6) flags |= MHD_USE_IPv6;
+  ConnLimits limits;
+  limits.header_timeout = cfg.header_timeout;
+  limits.min_rate = cfg.min_rate;
+  limits.max_connections = cfg.max_connections;
+  serve_watch_start(limits);
+  // MHD_OPTION_STRICT_FOR_CLIENT stays at 0: at 1 the library drops a
+  // request whose target holds a space without an answer and answers a
+  // missing Host with a page of its own, where serve_check_head answers both
+  // with a JSON 400.
   MHD_Daemon *d = MHD_start_daemon(
       flags, (uint16_t)cfg.port, nullptr, nullptr, on_request, nullptr,
       MHD_OPTION_EXTERNAL_LOGGER, on_mhd_log, nullptr,
@@ -346,6 +484,7 @@ int serve_run(const ServeConfig &cfg) {
       MHD_OPTION_NOTIFY_COMPLETED, on_completed, nullptr,
       MHD_OPTION_END);
   if (!d) {
+    serve_watch_stop();
     pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
     std::fprintf(stderr, "orvo-bible serve: cannot listen on %s port %d: %s\n", cfg.bind.c_str(), cfg.port,
                  std::strerror(errno));
@@ -363,13 +502,7 @@ int serve_run(const ServeConfig &cfg) {
   int sig = 0;
   sigwait(&stop, &sig);
   if (cfg.log) std::fprintf(stderr, "orvo-bible serve: stopping (signal %d)\n", sig);
-
-  // Stop accepting, let the requests in flight finish, then stop.
-  MHD_socket listen_fd = MHD_quiesce_daemon(d);
-  auto grace = Clock::now() + std::chrono::seconds(10);
-  while (g_in_flight.load() > 0 && Clock::now() < grace) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  MHD_stop_daemon(d);
-  if (listen_fd != MHD_INVALID_SOCKET) close(listen_fd);
+  drain(d, cfg);
   // The signals stay blocked: one more during the stop is simply dropped.
   return 0;
 }

@@ -1,7 +1,8 @@
 // The HTTP server: libmicrohttpd in its thread-pool mode with epoll. Each
 // pool thread answers the connections it accepted and keeps the versions it
 // loaded; the process holds no state shared between requests beyond a few
-// counters.
+// counters and the list of open connections whose deadlines a thread of its
+// own keeps (conn_watch.h).
 #pragma once
 
 #include <string>
@@ -14,7 +15,10 @@ struct ServeConfig {
   std::vector<std::string> preload; // versions read (and folded for search) at start
   bool log = false;                 // one line per request on stderr
   int max_connections = 4096;       // above this, requests get 503
-  int timeout = 10;                 // seconds an idle or slow connection is kept
+  int timeout = 10;                 // seconds a connection may send and read nothing
+  int header_timeout = 10;          // seconds for a request line and headers to arrive whole
+  int min_rate = 1024;              // bytes a second a body or an answer must move after that grace
+  int grace = 10;                   // seconds a stop waits for the requests under way
 };
 
 // Limits on a request, checked before any handler runs.
@@ -22,8 +26,8 @@ inline constexpr size_t kMaxUrlBytes = 8 * 1024;      // request target: 414 abo
 inline constexpr size_t kMaxHeaderBytes = 16 * 1024;  // all header lines: 431 above
 inline constexpr size_t kMaxBodyBytes = 16 * 1024;    // a body (read and dropped): 413 above
 
-// Runs the server until SIGINT or SIGTERM, then lets the requests in flight
-// finish (up to 10 seconds) and returns 0. Prints
+// Runs the server until SIGINT or SIGTERM, then stops accepting, answers the
+// requests already sent (up to cfg.grace seconds) and returns 0. Prints
 // "orvo-bible serve: listening on http://ADDR:PORT/ (N threads)" on standard
 // output once the preload list has been read. Returns 2 after
 // printing the reason on standard error when the configuration is refused or
