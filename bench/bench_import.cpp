@@ -40,7 +40,10 @@ std::string realistic_text() {
   std::string text;
   text.reserve(kFileSize + 4096);
   uint32_t seed = 12345;
-  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
   char head[64];
   while (text.size() < kFileSize) {
     uint32_t kind = next() % 10;

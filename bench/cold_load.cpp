@@ -98,7 +98,7 @@ bool run_probe(const std::string &probe, const std::vector<std::string> &args, S
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
       std::sscanf(text.c_str(), "ns=%lld minflt=%ld anon_kb=%ld", &ns, &minflt, &anon) != 3)
     return false;
-  out = Sample{ns / 1e6, (double)minflt, (double)anon};
+  out = Sample{(double)ns / 1e6, (double)minflt, (double)anon};
   return true;
 }
 
@@ -213,7 +213,7 @@ int main(int argc, char **argv) {
     Floor f(ORVO_BIBLE_VERSIONS[i]);
     for (int k = 0; k < 5; k++) f.sample();
     all_floor_ms += f.decipher_ms() + f.inflate_ms();
-    all_payload += f.payload();
+    all_payload += (double)f.payload();
   }
   // Rounds interleave the floor and the probes so that a busy machine
   // weighs on both sides of each ratio alike.
@@ -243,9 +243,9 @@ int main(int argc, char **argv) {
                all = median_of(alls);
   const double floor_ms = fl.decipher_ms() + fl.inflate_ms();
 
-  const double payload_kb = fl.payload() / 1024.0;
+  const double payload_kb = (double)fl.payload() / 1024.0;
   std::printf("version %s: container %.2f MB, payload %.2f MB; %d fresh processes per figure\n",
-              id.c_str(), row->blob_size / 1e6, fl.payload() / 1e6, runs);
+              id.c_str(), (double)row->blob_size / 1e6, (double)fl.payload() / 1e6, runs);
   std::printf("floor: decipher %.3f ms + inflate %.3f ms = %.3f ms (warm memory)\n\n",
               fl.decipher_ms(), fl.inflate_ms(), floor_ms);
   std::printf("%-26s %9s %9s %9s %11s\n", "load (median)", "ms", "x floor", "faults",

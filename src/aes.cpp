@@ -135,7 +135,8 @@ __attribute__((target("aes,sse4.1"))) inline void ctr_tail(const __m128i rk[11],
   for (int r = 1; r < 10; r++) b = _mm_aesenc_si128(b, rk[r]);
   b = _mm_aesenclast_si128(b, rk[10]);
   if (n == 16) {
-    _mm_storeu_si128((__m128i *)data, _mm_xor_si128(_mm_loadu_si128((const __m128i *)data), b));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(data),
+                     _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data)), b));
   } else {
     uint8_t ks[16];
     _mm_storeu_si128((__m128i *)ks, b);
@@ -154,7 +155,8 @@ __attribute__((target("aes,sse4.1"))) void ctr_aesni(const uint8_t key[16], cons
   uint8_t rkb[176];
   expand_key(key, rkb);
   __m128i rk[11];
-  for (int i = 0; i < 11; i++) rk[i] = _mm_loadu_si128((const __m128i *)(rkb + 16 * i));
+  for (int i = 0; i < 11; i++)
+    rk[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rkb + 16 * i));
   Counter c = {load_be64(iv), load_be64(iv + 8)};
 
   // Eight blocks in flight. The counter is kept in host order as (lo, hi)
@@ -195,7 +197,7 @@ __attribute__((target("aes,sse4.1"))) void ctr_aesni(const uint8_t key[16], cons
     ORVO_AES_ROUND8(_mm_aesenc_si128, rk[8]);
     ORVO_AES_ROUND8(_mm_aesenc_si128, rk[9]);
     ORVO_AES_ROUND8(_mm_aesenclast_si128, rk[10]);
-    __m128i *d = (__m128i *)data;
+    __m128i *d = reinterpret_cast<__m128i *>(data);
     _mm_storeu_si128(d + 0, _mm_xor_si128(_mm_loadu_si128(d + 0), b0));
     _mm_storeu_si128(d + 1, _mm_xor_si128(_mm_loadu_si128(d + 1), b1));
     _mm_storeu_si128(d + 2, _mm_xor_si128(_mm_loadu_si128(d + 2), b2));

@@ -77,12 +77,16 @@ void orvo_set_error(const char *msg);
 /* The current version, or null when the thread has none. */
 const LoadedVersion *orvo_current_version(void);
 
-#ifdef ORVO_BIBLE_TEST_ACCESS
+#if defined(ORVO_BIBLE_TEST_ACCESS) || defined(ORVO_BIBLE_ALLOC_SEAM)
 /* Tests, benchmarks and fuzzers reach the state through these names; the
- * state is created when absent (abort when it cannot be). */
+ * state is created when absent (abort when it cannot be). Defined in the
+ * builds with the allocation-failure seam. */
 ThreadState *orvo_test_state(void);
 /* States of all threads made and not yet released. */
 long orvo_test_live_states(void);
+#endif
+
+#ifdef ORVO_BIBLE_TEST_ACCESS
 #define ORVO_LAST_VERSION (orvo_test_state()->last_version)
 #define ORVO_LOADED_COUNT (orvo_test_state()->loaded_count)
 #define ORVO_LOADED (orvo_test_state()->loaded)

@@ -278,7 +278,7 @@ TEST(AllocFailure, ReadingCallsNeedNoMemory) { on_fresh_thread(reading_needs_no_
 // buffers, hit table and version table) cannot be made. Each call gives its
 // out-of-memory answer or, where it needs no state, its usual one; nothing
 // is kept, and once memory is back the same calls succeed.
-void first_allocation_fails() {
+static void first_allocation_fails() {
   orvo_alloc_fail_after(0);
   EXPECT_EQ(bible_load("kjv"), -1);
   EXPECT_STREQ(bible_last_error(), ORVO_MSG_LOAD_OOM);

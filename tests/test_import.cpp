@@ -190,7 +190,7 @@ TEST(Import, LineRules) {
 }
 
 // A named pipe in the fixture folder that nobody writes to.
-std::string fifo_fixture() {
+static std::string fifo_fixture() {
   std::string path = fixtures().path() + "/pipe";
   unlink(path.c_str());
   EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -277,7 +277,7 @@ TEST(Import, EachImportKeepsItsOwnRecord) {
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Heap bytes in use in the whole process, from the C library's own count.
-size_t heap_in_use() {
+static size_t heap_in_use() {
   struct mallinfo2 mi = mallinfo2();
   return mi.uordblks + mi.hblkhd;
 }
@@ -367,7 +367,10 @@ TEST(ImportField, ReadsAsScanfDoes) {
       "Иоанна 3 16", "約翰福音 3 16",
   };
   uint32_t seed = 7;
-  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
   static const char kBytes[] = "a G 09+-\v\r\n\f";
   for (int i = 0; i < 20000; i++) {
     std::string f;

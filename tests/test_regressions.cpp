@@ -198,7 +198,9 @@ TEST(HostileImports, BinaryFiles) {
   std::string random(1 << 20, '\0');
   uint32_t x = 2463534242u;
   for (char &c : random) {
-    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
     c = (char)(x | 1);  // no NUL, so the whole file counts
   }
   struct Case {

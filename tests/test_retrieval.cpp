@@ -563,7 +563,10 @@ TEST(RetrievalBuiltin, EveryVerseOfEveryVersionByEveryNameForm) {
         std::string want = src.substr(pos + used, end - pos - used);
         pos = end + 1;
         lines++;
-        if (b != book) book = b, nth = 0;
+        if (b != book) {
+          book = (int)b;
+          nth = 0;
+        }
         const std::string &form = forms[b][nth++ % forms[b].size()];
         snprintf(ref, sizeof ref, "%s %ld:%ld", form.c_str(), c, v);
         int rc = bible_lookup(ref);

@@ -161,7 +161,7 @@ struct World {
 };
 
 const World &world() {
-  static World w = [] {
+  static World cached = [] {
     World w;
     write_imports();
     w.versions[""] = compute_answers("");
@@ -180,7 +180,7 @@ const World &world() {
     });
     return w;
   }();
-  return w;
+  return cached;
 }
 
 // ---- the stress test --------------------------------------------------------

@@ -230,7 +230,7 @@ inline Result search(std::vector<Version> &versions, const std::string &query,
       for (const std::string &c : clusters(text)) {
         std::string fc = fold(c, fold_flags);
         joined += fc;
-        for (size_t k = 0; k < fc.size(); k++) {
+        for (size_t j = 0; j < fc.size(); j++) {
           owner_start.push_back(src);
           owner_end.push_back(src + c.size());
         }

@@ -221,6 +221,9 @@ int main(int argc, char **argv) {
   FILE *f = fopen(out_path, "wb");
   if (!f) die(out_path, "cannot write");
   fprintf(f, "/* Generated from the book-name data; do not edit. */\n#include \"booknames_table.h\"\n\n");
+  // BN_POOL is one string literal longer than ISO C's minimum limit
+  // (-Wpedantic's -Woverlength-strings); the compilers take it.
+  fprintf(f, "#pragma GCC diagnostic ignored \"-Woverlength-strings\"\n\n");
   std::vector<std::tuple<uint32_t, uint32_t, size_t, size_t>> refs;
   for (auto &e : entries) refs.emplace_back(intern(e.key), intern(e.exact), e.key.size(), e.exact.size());
   std::vector<std::vector<uint32_t>> name_refs(langs.size(), std::vector<uint32_t>(BN_BOOK_SLOTS, 0));
