@@ -12,6 +12,7 @@
 #include "decode.h"
 #include "record.h"
 #include "pack.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;

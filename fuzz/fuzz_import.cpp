@@ -10,10 +10,11 @@
 #include "context.h"
 #include "record.h"
 #include "reference_field.h"
+#include "fuzz_target.h"
 
 // The input's first field (up to a tab, line feed or NUL, at most 4,095
 // bytes) reads the same through the import's field reader as through sscanf.
-void check_field(const uint8_t *data, size_t size) {
+static void check_field(const uint8_t *data, size_t size) {
   char field[4096];
   size_t n = 0;
   while (n < size && n < sizeof field - 1 && data[n] && data[n] != '\t' && data[n] != '\n') {

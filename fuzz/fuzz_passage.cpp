@@ -10,6 +10,7 @@
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 #include "yyjson.h"
+#include "fuzz_target.h"
 
 namespace {
 

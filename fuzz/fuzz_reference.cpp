@@ -6,6 +6,7 @@
 #include <string>
 
 #include "context.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // kjv has 80 books, weymouth only the 27 of the New Testament; the low bit

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "context.h"
+#include "fuzz_target.h"
 
 namespace {
 

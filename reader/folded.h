@@ -57,7 +57,7 @@ FoldMemo *folded_memo(unsigned flags);
 // were folded from (for the memory figure of the benchmarks).
 void folded_usage(size_t *copy_bytes, size_t *source_bytes);
 
-// Releases the thread's memos (thread exit).
-void reader_release_search(void);
+// (The thread's memos are released at thread exit: reader_release_search,
+// declared with the other releases in reader_context.h.)
 
 #endif

@@ -27,7 +27,7 @@ struct ThreadRelease {
   }
 };
 
-void vwrite(const char *fn, const char *fmt, va_list ap) {
+__attribute__((format(printf, 2, 0))) void vwrite(const char *fn, const char *fmt, va_list ap) {
   int n = snprintf(g_err, sizeof g_err, "%s: ", fn);
   if (n < 0 || (size_t)n >= sizeof g_err) return;
   vsnprintf(g_err + n, sizeof g_err - (size_t)n, fmt, ap);

@@ -146,8 +146,9 @@ TEST(ServeOpenApi, DescribesExactlyTheRoutes) {
       size_t j, m;
       yyjson_val *param;
       yyjson_arr_foreach(yyjson_obj_get(get, "parameters"), j, m, param) {
-        declared |= name == (yyjson_get_str(yyjson_obj_get(param, "name")) ?: "") &&
-                    std::string("path") == (yyjson_get_str(yyjson_obj_get(param, "in")) ?: "");
+        const char *pname = yyjson_get_str(yyjson_obj_get(param, "name"));
+        const char *in = yyjson_get_str(yyjson_obj_get(param, "in"));
+        declared |= name == (pname ? pname : "") && std::string("path") == (in ? in : "");
       }
       EXPECT_TRUE(declared) << p << " does not declare its path parameter";
     }

@@ -14,6 +14,12 @@
 
 namespace {
 
+// The string of a JSON value, or "" when it is none.
+const char *str_or_empty(yyjson_val *v) {
+  const char *s = yyjson_get_str(v);
+  return s ? s : "";
+}
+
 struct Held {
   long long books = 0, verses = 0;
   bool known = false;
@@ -52,9 +58,9 @@ std::vector<Row> read_catalogue(yyjson_doc *doc) {
   size_t idx, max;
   yyjson_val *obj;
   yyjson_arr_foreach(yyjson_doc_get_root(doc), idx, max, obj) {
-    Row r{utf8_clean(yyjson_get_str(yyjson_obj_get(obj, "id")) ?: ""),
-          utf8_clean(yyjson_get_str(yyjson_obj_get(obj, "name")) ?: ""),
-          utf8_clean(yyjson_get_str(yyjson_obj_get(obj, "lang")) ?: ""),
+    Row r{utf8_clean(str_or_empty(yyjson_obj_get(obj, "id"))),
+          utf8_clean(str_or_empty(yyjson_obj_get(obj, "name"))),
+          utf8_clean(str_or_empty(yyjson_obj_get(obj, "lang"))),
           (long long)yyjson_get_sint(yyjson_obj_get(obj, "verses")),
           (long long)yyjson_get_sint(yyjson_obj_get(obj, "books")), {}};
     r.held = held_by(r.id.c_str());

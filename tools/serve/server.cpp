@@ -139,7 +139,7 @@ void on_completed(void *, MHD_Connection *conn, void **req_cls, MHD_RequestTermi
   serve_conn_done(&ctx->watch);
 }
 
-void on_mhd_log(void *, const char *fmt, va_list ap) {
+__attribute__((format(printf, 2, 0))) void on_mhd_log(void *, const char *fmt, va_list ap) {
   if (!g_cfg->log) return;
   std::fputs("orvo-bible serve: ", stderr);
   std::vfprintf(stderr, fmt, ap);
