@@ -390,6 +390,38 @@ class Stop(unittest.TestCase):
         self.assertLess(elapsed, 8)
 
 
+class MemoryBudget(unittest.TestCase):
+    def test_past_the_budget_what_reads_versions_gets_503_and_the_rest_is_served(self):
+        # 40 MB: the listing's counts at start read versions until the budget
+        # is reached, so every request that needs a version is refused.
+        server = Server(BINARY, "--threads", "2", "--max-memory", "40M").start()
+        try:
+            for path in ("/v1/passage?ref=John+3:16", "/v1/passage?ref=%D0%98%D0%BD+3:16&versions=synodal",
+                         "/v1/search?q=%CE%BB%CF%8C%CE%B3%CE%BF%CF%82&versions=byz", "/v1/books/cuv"):
+                status, h, body = server.get(path)
+                self.assertEqual(status, 503, (path, body))
+                self.assertEqual(h.get("retry-after"), "5", path)
+                self.assertIn("memory budget", json.loads(body)["error"])
+            for path in ("/healthz", "/v1/versions", "/"):
+                self.assertEqual(server.get(path)[0], 200, path)
+        finally:
+            stop_cleanly(self, server)
+
+    def test_within_the_budget_every_script_is_answered(self):
+        server = Server(BINARY, "--threads", "2", "--max-memory", "2G").start()
+        try:
+            status, body = server.get_json("/v1/passage?ref=John+3:16&versions=synodal,cuv,el_greek")
+            self.assertEqual(status, 200, body)
+            texts = body["verses"][0]["texts"]
+            self.assertTrue(texts[0].startswith("Ибо так возлюбил Бог мир"), texts)
+            self.assertIn("神愛世人", texts[1])
+            status, body = server.get_json("/v1/search?q=%CE%BB%CF%8C%CE%B3%CE%BF%CF%82&versions=byz&limit=1")
+            self.assertEqual(status, 200, body)
+            self.assertGreater(body["total"], 0)
+        finally:
+            stop_cleanly(self, server)
+
+
 if __name__ == "__main__":
     BINARY = sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -470,6 +470,8 @@ class CommandLine(unittest.TestCase):
     def test_refused_configurations_exit_2_with_the_reason(self):
         cases = [
             (["--preload", "kjv,nosuch"], "--preload 'nosuch': unknown version"),
+            (["--max-memory", "12X"], "--max-memory '12X' is not a size such as 512M or 2G"),
+            (["--max-memory", "0"], "--max-memory '0' is not a size"),
             (["--bind", "localhost"], "--bind 'localhost' is not an IPv4 or IPv6 address"),
             (["--port", str(SERVER.port)], "cannot listen on 127.0.0.1 port %d" % SERVER.port),
         ]

@@ -23,6 +23,7 @@ int g_closing = 0;  // registered and shut down
 uint64_t g_opened = 0;
 std::atomic<uint64_t> g_changes{0};
 std::atomic<int> g_live{0};  // g_open - g_closing, for readers without the lock
+std::atomic<uint64_t> g_answers{0};  // the queued bytes of every connection
 
 ConnLimits g_limits;
 std::thread g_thread;
@@ -148,6 +149,7 @@ void serve_conn_open(ConnWatch *c, int fd) {
 }
 
 void serve_conn_close(ConnWatch *c) {
+  g_answers.fetch_sub(c->queued.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
   std::lock_guard<std::mutex> lock(g_lock);
   if (c->prev)
     c->prev->next = c->next;
@@ -176,16 +178,20 @@ void serve_conn_working(ConnWatch *c) { set_phase(c, ConnPhase::Work, false); }
 
 void serve_conn_sending(ConnWatch *c, uint64_t size) {
   c->bytes.store(size, std::memory_order_relaxed);
+  g_answers.fetch_add(size - c->queued.exchange(size, std::memory_order_relaxed), std::memory_order_relaxed);
   set_phase(c, ConnPhase::Answer, true);
 }
 
 void serve_conn_done(ConnWatch *c) {
+  g_answers.fetch_sub(c->queued.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
   c->bytes.store(0, std::memory_order_relaxed);
   c->served.fetch_add(1, std::memory_order_relaxed);
   set_phase(c, ConnPhase::Idle, true);
 }
 
 int serve_conns_live() { return g_live.load(std::memory_order_relaxed); }
+
+uint64_t serve_answers_bytes() { return g_answers.load(std::memory_order_relaxed); }
 
 bool serve_conns_idle() {
   std::lock_guard<std::mutex> lock(g_lock);

@@ -35,6 +35,7 @@ struct ConnWatch {
   std::atomic<int64_t> since{0};    // steady clock, nanoseconds: when the phase's clock started
   std::atomic<uint64_t> bytes{0};   // Body: bytes read so far; Answer: bytes to send
   std::atomic<uint32_t> served{0};  // answers sent on this connection
+  std::atomic<uint64_t> queued{0};  // bytes of the answer queued, counted in serve_answers_bytes
   bool closing = false;             // its socket has been shut down
   ConnWatch *prev = nullptr;
   ConnWatch *next = nullptr;
@@ -69,6 +70,10 @@ void serve_conn_done(ConnWatch *c);                    // Idle, clock restarted,
 
 // Connections open and not being closed.
 int serve_conns_live();
+
+// Bytes of answers queued and not yet sent out in full (those of every
+// connection in Answer), for the memory budget.
+uint64_t serve_answers_bytes();
 
 // For the stop: whether every connection is Idle with nothing unread on its
 // socket. changes counts every registration, phase change and close, so the

@@ -67,7 +67,10 @@ int status_of_kind(int code) {
 // status of its kind.
 Reply reader_reply(int rc) {
   if (rc == 0) return serve_json(orvo_reader_json());
-  return serve_error(status_of_kind(orvo_reader_last_error_code()), orvo_reader_last_error());
+  const int code = orvo_reader_last_error_code();
+  Reply r = serve_error(status_of_kind(code), orvo_reader_last_error());
+  if (code == ORVO_READER_E_NO_MEMORY) r.retry_after = 5;  // memory comes back
+  return r;
 }
 
 Reply healthz() {

@@ -16,6 +16,7 @@ struct Reply {
   const char *content_type = kJsonType;
   bool cacheable = true;                // ETag + Cache-Control: public, max-age=86400
   bool close = false;                   // answer with Connection: close
+  int retry_after = 0;                  // seconds for a Retry-After header (0: none)
 };
 
 // The largest body a handler sends; a larger result is refused with 400.

@@ -1,5 +1,7 @@
 #include "serve_command.h"
 
+#include <cstdio>
+
 #include "server.h"
 
 void add_serve_options(CLI::App &app, int &status) {
@@ -24,7 +26,17 @@ void add_serve_options(CLI::App &app, int &status) {
       ->check(CLI::Range(1, 1000000000))->capture_default_str();
   cmd->add_option("--grace", cfg.grace, "Seconds a stop waits for the requests already sent")
       ->check(CLI::Range(0, 3600))->capture_default_str();
+  static std::string max_memory;
+  cmd->add_option("--max-memory", max_memory,
+                  "Bytes (K, M or G after the number) of versions, search copies and answers waiting to "
+                  "go out, past which requests get 503 (default: half the machine's or the cgroup's memory)");
   cmd->callback([&status] {
+    if (!max_memory.empty() && !serve_parse_bytes(max_memory, &cfg.max_memory)) {
+      std::fprintf(stderr, "orvo-bible serve: --max-memory '%s' is not a size such as 512M or 2G\n",
+                   max_memory.c_str());
+      status = 2;
+      return;
+    }
     cfg.preload.clear();
     size_t pos = 0;
     while (!preload.empty() && pos <= preload.size()) {

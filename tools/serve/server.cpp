@@ -27,6 +27,7 @@
 #include "conn_watch.h"
 #include "handlers.h"
 #include "orvo_bible.h"
+#include "orvo_bible_reader.h"
 #include "query.h"
 #include "reply.h"
 #include "request_head.h"
@@ -62,6 +63,7 @@ struct RequestCtx {
 };
 
 const ServeConfig *g_cfg = nullptr;
+uint64_t g_budget = 0;  // --max-memory, or the default derived from the machine
 std::atomic<bool> g_stopping{false};  // SIGINT or SIGTERM came: every answer closes its connection
 
 // ---- callbacks
@@ -249,6 +251,16 @@ Reply answer(const char *method, const std::string &uri) {
   if (!route) return serve_error(404, "no such path; see /openapi.json");
   Query query;
   if (std::string why = serve_parse_query(raw_query, query); !why.empty()) return serve_error(400, why);
+  // The shared data and the answers waiting to go out against the budget:
+  // past it, nothing that may need more is started (the page, the listing
+  // and /healthz are constant and still served).
+  const bool reads = route->id == RouteId::Passage || route->id == RouteId::Books ||
+                     route->id == RouteId::Search || route->id == RouteId::Xref;
+  if (reads && orvo_reader_memory_used() + serve_answers_bytes() > g_budget) {
+    Reply busy = serve_error(503, "the server is at its memory budget; try again shortly");
+    busy.retry_after = 5;
+    return busy;
+  }
   return serve_handle(route->id, query, param);
 }
 
@@ -295,6 +307,8 @@ MHD_Result send_reply(MHD_Connection *conn, RequestCtx *ctx, Reply &reply) {
   if (reply.content_type && std::strncmp(reply.content_type, "text/html", 9) == 0)
     MHD_add_response_header(resp, "Content-Security-Policy",
                             "default-src 'self'; connect-src 'self'; img-src 'self' data:; base-uri 'none'; form-action 'none'");
+  if (reply.retry_after > 0)
+    MHD_add_response_header(resp, MHD_HTTP_HEADER_RETRY_AFTER, std::to_string(reply.retry_after).c_str());
   if (reply.close || g_stopping.load(std::memory_order_relaxed))
     MHD_add_response_header(resp, MHD_HTTP_HEADER_CONNECTION, "close");
   ctx->status = status;
@@ -431,6 +445,42 @@ void raise_fd_limit() {
 
 }  // namespace
 
+bool serve_parse_bytes(const std::string &text, uint64_t *out) {
+  size_t i = 0;
+  uint64_t v = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    if (v > (UINT64_C(1) << 62) / 10) return false;
+    v = v * 10 + (uint64_t)(text[i++] - '0');
+  }
+  if (i == 0) return false;
+  int shift = 0;
+  if (i + 1 == text.size()) {
+    switch (text[i]) {
+      case 'K': case 'k': shift = 10; break;
+      case 'M': case 'm': shift = 20; break;
+      case 'G': case 'g': shift = 30; break;
+      default: return false;
+    }
+  } else if (i != text.size()) {
+    return false;
+  }
+  if (v == 0 || v > (UINT64_C(1) << (62 - shift))) return false;
+  *out = v << shift;
+  return true;
+}
+
+uint64_t serve_default_memory() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  uint64_t total = pages > 0 && page > 0 ? (uint64_t)pages * (uint64_t)page : UINT64_C(4) << 30;
+  // A cgroup v2 limit ("max" when there is none) below the machine's.
+  if (FILE *f = std::fopen("/sys/fs/cgroup/memory.max", "r")) {
+    unsigned long long limit = 0;
+    if (std::fscanf(f, "%llu", &limit) == 1 && limit > 0 && limit < total) total = limit;
+    std::fclose(f);
+  }
+  return total / 2;
+}
+
 int serve_run(const ServeConfig &cfg) {
   g_cfg = &cfg;
   int threads = cfg.threads > 0 ? cfg.threads : (int)std::max(1u, std::thread::hardware_concurrency());
@@ -440,6 +490,8 @@ int serve_run(const ServeConfig &cfg) {
     std::fprintf(stderr, "orvo-bible serve: --bind '%s' is not an IPv4 or IPv6 address\n", cfg.bind.c_str());
     return 2;
   }
+  g_budget = cfg.max_memory ? cfg.max_memory : serve_default_memory();
+  orvo_reader_set_memory_budget(g_budget);
   if (std::string err = serve_preload(cfg.preload); !err.empty()) {
     std::fprintf(stderr, "orvo-bible serve: %s\n", err.c_str());
     return 2;

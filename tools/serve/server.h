@@ -5,6 +5,7 @@
 // own keeps (conn_watch.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct ServeConfig {
   int header_timeout = 10;          // seconds for a request line and headers to arrive whole
   int min_rate = 1024;              // bytes a second a body or an answer must move after that grace
   int grace = 10;                   // seconds a stop waits for the requests under way
+  uint64_t max_memory = 0;          // bytes of shared data and queued answers; 0: the default
 };
 
 // Limits on a request, checked before any handler runs.
@@ -33,3 +35,11 @@ inline constexpr size_t kMaxBodyBytes = 16 * 1024;    // a body (read and droppe
 // printing the reason on standard error when the configuration is refused or
 // the socket cannot be opened.
 int serve_run(const ServeConfig &cfg);
+
+// Reads a size such as 4096, 512K, 512M or 2G (powers of 1024) into *out;
+// false for anything else, 0 or past 2^62.
+bool serve_parse_bytes(const std::string &text, uint64_t *out);
+
+// The memory budget when none is given: half the machine's memory, or half
+// the limit of the cgroup the server runs in when that is lower.
+uint64_t serve_default_memory();
