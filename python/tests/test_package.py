@@ -94,7 +94,14 @@ def test_the_real_libraries_open():
 def test_version_and_typing_marker():
     with open(os.path.join(PYTHON_DIR, "pyproject.toml"), encoding="utf-8") as f:
         pyproject = f.read()
-    assert 'version = {attr = "orvo_bible.__version__"}' in pyproject
+    assert 'dynamic = ["version"]' in pyproject and 'backend-path = ["_build"]' in pyproject
+    # the build backend takes the version from the package
+    sys.path.insert(0, os.path.join(PYTHON_DIR, "_build"))
+    try:
+        import orvo_build
+    finally:
+        sys.path.pop(0)
+    assert orvo_build._version() == ob.__version__
     assert re.fullmatch(r"\d+\.\d+\.\d+", ob.__version__)
     assert os.path.isfile(os.path.join(os.path.dirname(ob.__file__), "py.typed"))
     header = os.path.join(os.path.dirname(PYTHON_DIR), "include", "orvo_bible.h")

@@ -20,15 +20,14 @@ version="$(sed -n 's/^#define ORVO_BIBLE_VERSION_STRING "\(.*\)"$/\1/p' "$src/..
 [ -n "$version" ] || fail "no ORVO_BIBLE_VERSION_STRING in include/orvo_bible.h"
 cd "$work"  # nothing from the source tree on the import path
 
-# ---- pip install into a fresh virtual environment. The environment sees the
-# system's packages only so that pip can build without network (setuptools
-# and wheel); the package itself is not among them.
-"$py" -m venv --system-site-packages "$work/venv"
+# ---- the README's command, exactly, in a fresh folder holding a copy of
+# python/: a fresh virtual environment and pip, with no network (the package
+# builds with its own backend, on the standard library alone).
+cp -r "$src" "$work/python"  # pip builds in the source folder: keep the tree clean
+PATH="$(dirname "$py"):$PATH" bash -c 'python3 -m venv venv && venv/bin/pip install ./python' \
+  >"$work/pip.log" 2>&1 || { cat "$work/pip.log" >&2; fail "the README's pip install failed"; }
+grep -qi "fetch\|download" "$work/pip.log" && { cat "$work/pip.log" >&2; fail "pip reached for the network"; }
 vpy="$work/venv/bin/python"
-"$vpy" -c "import orvo_bible" 2>/dev/null && fail "orvo_bible importable before it is installed"
-cp -r "$src" "$work/src"  # pip builds in the source folder: keep the tree clean
-"$vpy" -m pip install -q --no-index --no-build-isolation --no-deps "$work/src" >"$work/pip.log" 2>&1 ||
-  { cat "$work/pip.log" >&2; fail "pip install failed"; }
 
 check='
 import os, sys, orvo_bible as ob
