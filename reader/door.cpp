@@ -13,6 +13,7 @@
 #include "reader_context.h"
 #include "messages.h"
 #include "once.h"
+#include "u32list.h"
 #include "orvo_bible.h"
 #include "yyjson.h"
 
@@ -245,35 +246,6 @@ bool push_empty(ReaderBookShape *b, uint32_t chapter, uint32_t verse, uint32_t *
   return true;
 }
 
-// A growable array of 32-bit numbers.
-struct U32List {
-  uint32_t *items;
-  size_t count, cap;
-};
-
-bool push(U32List *l, uint32_t v) {
-  if (l->count == l->cap) {
-    size_t cap = l->cap ? l->cap * 2 : 1024;
-    uint32_t *p = static_cast<uint32_t *>(reader_realloc(l->items, cap * sizeof(uint32_t)));
-    if (!p) return false;
-    l->items = p;
-    l->cap = cap;
-  }
-  l->items[l->count++] = v;
-  return true;
-}
-
-// The array cut to its length (kept as it is when that cannot be had).
-uint32_t *shrink(U32List *l) {
-  if (l->count && l->count < l->cap) {
-    uint32_t *p = static_cast<uint32_t *>(reader_realloc(l->items, l->count * sizeof(uint32_t)));
-    if (p) l->items = p;
-  }
-  uint32_t *items = l->items;
-  *l = U32List{};
-  return items;
-}
-
 // The texts of a corpus as they are read.
 struct CorpusText {
   char *text;
@@ -299,7 +271,7 @@ int add_verse(CorpusText *t, const char *s, size_t n) {
     t->text = p;
     t->cap = cap;
   }
-  if (!push(&t->starts, (uint32_t)t->len)) return -1;
+  if (!u32_push(&t->starts, (uint32_t)t->len)) return -1;
   memcpy(t->text + t->len, s, n);
   t->len += n;
   t->text[t->len++] = '\0';
@@ -334,7 +306,7 @@ int learn(const char *fn, ReaderBookShape *b, int book, CorpusText *corpus) {
   uint32_t cap = 0;
   const char *name = reader_book_name(book);
   for (long c = 1; c <= chapters; c++) {
-    if (corpus && !push(&corpus->chapters, (uint32_t)corpus->starts.count)) return reader_oom(fn);
+    if (corpus && !u32_push(&corpus->chapters, (uint32_t)corpus->starts.count)) return reader_oom(fn);
     g_era++;
     if (bible_chapter(name, (int)c) != 0) return core_failed(fn);
     const char *t = bible_chapter_text();
@@ -407,7 +379,7 @@ int read_corpus(const char *fn, int row, ReaderShape **out) {
   }
   s->book_first[READER_BOOK_COUNT + 1] = (uint32_t)t.starts.count;
   s->book_chapters[READER_BOOK_COUNT + 1] = (uint32_t)t.chapters.count;
-  if (!push(&t.starts, (uint32_t)t.len)) {
+  if (!u32_push(&t.starts, (uint32_t)t.len)) {
     drop(&t);
     release_shape(s);
     return reader_oom(fn);
@@ -419,8 +391,8 @@ int read_corpus(const char *fn, int row, ReaderShape **out) {
   s->text = t.text;
   s->text_len = t.len;
   s->verses = (uint32_t)(t.starts.count - 1);
-  s->starts = shrink(&t.starts);
-  s->chapter_first = shrink(&t.chapters);
+  s->starts = u32_take(&t.starts);
+  s->chapter_first = u32_take(&t.chapters);
   *out = s;
   return 0;
 }

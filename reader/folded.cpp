@@ -5,6 +5,7 @@
 
 #include "reader_context.h"
 #include "once.h"
+#include "u32list.h"
 
 namespace {
 
@@ -13,35 +14,6 @@ enum { COPY_ROWS = 128 };
 // The process's copies of built-in versions, by catalogue row and flag set.
 ReaderOnce g_copies[COPY_ROWS][FOLD_FLAG_SETS];
 __thread FoldMemo *g_memos[FOLD_FLAG_SETS];
-
-// A growable array of 32-bit numbers.
-struct U32List {
-  uint32_t *items;
-  size_t count, cap;
-};
-
-bool push(U32List *l, uint32_t v) {
-  if (l->count == l->cap) {
-    size_t cap = l->cap ? l->cap * 2 : 1024;
-    uint32_t *p = static_cast<uint32_t *>(reader_realloc(l->items, cap * sizeof(uint32_t)));
-    if (!p) return false;
-    l->items = p;
-    l->cap = cap;
-  }
-  l->items[l->count++] = v;
-  return true;
-}
-
-// The array cut to its length (kept as it is when that cannot be had).
-uint32_t *shrink(U32List *l) {
-  if (l->count && l->count < l->cap) {
-    uint32_t *p = static_cast<uint32_t *>(reader_realloc(l->items, l->count * sizeof(uint32_t)));
-    if (p) l->items = p;
-  }
-  uint32_t *items = l->items;
-  *l = U32List{};
-  return items;
-}
 
 struct Builder {
   FoldMemo *memo;
@@ -59,7 +31,7 @@ void drop(Builder *b) {
 // Appends one verse: 0, -1 out of memory, -2 too large for 32-bit offsets.
 int add_verse(Builder *b, const char *s, size_t n) {
   if (b->text.len > UINT32_MAX - 1 - 4 * (uint64_t)n) return -2;
-  if (!push(&b->starts, (uint32_t)b->text.len)) return -1;
+  if (!u32_push(&b->starts, (uint32_t)b->text.len)) return -1;
   if (fold_append(b->memo, s, n, &b->text) != 0) return -1;
   if (fold_buf_reserve(&b->text, 1) != 0) return -1;
   b->text.data[b->text.len++] = '\0';
@@ -85,7 +57,7 @@ int build(const char *fn, ReaderShape *shape, unsigned flags, FoldedVersion *fv)
     }
     if (bs->state != 1) continue;
     for (int c = 1; rc == 0 && c <= bs->chapters; c++) {
-      if (!push(&b.chapters, (uint32_t)b.starts.count)) {
+      if (!u32_push(&b.chapters, (uint32_t)b.starts.count)) {
         rc = -1;
         break;
       }
@@ -97,7 +69,7 @@ int build(const char *fn, ReaderShape *shape, unsigned flags, FoldedVersion *fv)
       }
     }
   }
-  if (rc == 0 && !push(&b.starts, (uint32_t)b.text.len)) rc = -1;
+  if (rc == 0 && !u32_push(&b.starts, (uint32_t)b.text.len)) rc = -1;
   if (rc != 0) {
     drop(&b);
     return rc == -2 ? reader_fail(ORVO_READER_E_LIMIT, fn, "version too large to search")
@@ -117,8 +89,8 @@ int build(const char *fn, ReaderShape *shape, unsigned flags, FoldedVersion *fv)
   fv->text = b.text.data;
   fv->len = b.text.len;
   fv->verses = (uint32_t)(b.starts.count - 1);
-  fv->starts = shrink(&b.starts);
-  fv->chapter_first = shrink(&b.chapters);
+  fv->starts = u32_take(&b.starts);
+  fv->chapter_first = u32_take(&b.chapters);
   fv->source_bytes = b.source_bytes;
   return 0;
 }
