@@ -1,7 +1,8 @@
 // The reader's passage path, parse + fetch + JSON, beside its floor: the
 // core calls the same request needs at the least (a lookup of the verse, or
 // the chapter formatted once per version), measured in the same run.
-// Goals: "John 3:16" in one version <= 2 us; "Ps 119" in three <= 150 us.
+// Goals: "John 3:16" in one version <= 2 us; "Ps 119" in three <= 150 us; a
+// citation in a language's convention <= 1.2 x the verse typed in English.
 // Aligned readings are reported beside the same passage read by number.
 #include <benchmark/benchmark.h>
 
@@ -76,6 +77,46 @@ void BM_ReaderJohn316(benchmark::State &state) {
   passage(state, "kjv", "John 3:16", 2000, floor_john);
 }
 BENCHMARK(BM_ReaderJohn316);
+
+// A citation written in a language's convention ("Joh 3,16", "約翰福音3章16節")
+// beside the same verse typed in English in the same version, timed in
+// alternating batches in the same run: what reading the convention costs
+// (goal: x_english <= 1.2).
+void citation(benchmark::State &state, const char *version, const char *typed, const char *english) {
+  if (orvo_reader_passage(version, typed) != 0 || orvo_reader_passage(version, english) != 0) {
+    state.SkipWithError(orvo_reader_last_error());
+    return;
+  }
+  for (auto _ : state) {
+    int rc = orvo_reader_passage(version, typed);
+    benchmark::DoNotOptimize(rc);
+  }
+  double typed_ns = 1e30, english_ns = 1e30;
+  for (int round = 0; round < 40; round++) {
+    double t = ns_per_call([&] { benchmark::DoNotOptimize(orvo_reader_passage(version, typed)); }, 500);
+    double e = ns_per_call([&] { benchmark::DoNotOptimize(orvo_reader_passage(version, english)); }, 500);
+    if (t < typed_ns) typed_ns = t;
+    if (e < english_ns) english_ns = e;
+  }
+  state.counters["citation_ns"] = typed_ns;
+  state.counters["english_ns"] = english_ns;
+  state.counters["x_english"] = typed_ns / english_ns;
+}
+
+void BM_CitationGerman(benchmark::State &state) { citation(state, "luther", "Joh 3,16", "John 3:16"); }
+BENCHMARK(BM_CitationGerman);
+void BM_CitationFrench(benchmark::State &state) { citation(state, "lsg", "Jean 3.16", "John 3:16"); }
+BENCHMARK(BM_CitationFrench);
+void BM_CitationChinese(benchmark::State &state) { citation(state, "cuv", "約翰福音3章16節", "John 3:16"); }
+BENCHMARK(BM_CitationChinese);
+void BM_CitationFullWidth(benchmark::State &state) { citation(state, "cuv", "約翰福音３:１６", "John 3:16"); }
+BENCHMARK(BM_CitationFullWidth);
+void BM_CitationKorean(benchmark::State &state) { citation(state, "kr", "요한복음 3장 16절", "John 3:16"); }
+BENCHMARK(BM_CitationKorean);
+void BM_CitationArabic(benchmark::State &state) { citation(state, "svd", "يوحنا ٣:١٦", "John 3:16"); }
+BENCHMARK(BM_CitationArabic);
+void BM_CitationHebrew(benchmark::State &state) { citation(state, "wlc", "תהלים כ״ג, א", "Ps 23:1"); }
+BENCHMARK(BM_CitationHebrew);
 
 void BM_ReaderPs119ThreeVersions(benchmark::State &state) {
   passage(state, "kjv,synodal,lsg", "Ps 119", 150000, floor_ps119);

@@ -17,6 +17,7 @@ endif()
 
 add_executable(orvo-bible-booknames-gen
   tools/booknames/booknames_gen.cpp
+  reader/booknames_extra.cpp
   reader/booknames_norm.cpp
   reader/unicode.cpp)
 target_include_directories(orvo-bible-booknames-gen PRIVATE reader)
@@ -44,6 +45,7 @@ set_source_files_properties("${ORVO_BOOKNAMES_TABLE}" PROPERTIES
 # reader library and its tests).
 add_library(orvo_bible_booknames STATIC
   reader/booknames.cpp
+  reader/booknames_extra.cpp
   reader/booknames_norm.cpp
   reader/unicode.cpp
   "${ORVO_BOOKNAMES_TABLE}")

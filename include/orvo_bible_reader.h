@@ -85,7 +85,7 @@ extern "C" {
  */
 typedef enum orvo_reader_error_code {
   ORVO_READER_OK = 0,              /* the call returned 0 */
-  ORVO_READER_E_NOT_FOUND = 1,     /* a 1: the search found nothing */
+  ORVO_READER_E_NOT_FOUND = 1,     /* a 1: the search found nothing, or no verse has a cross-reference */
   ORVO_READER_E_NOT_IN_VERSION = 2,/* a 1: no version named holds the passage */
   ORVO_READER_E_BAD_ARGUMENT = 3,  /* NULL or empty argument, bad flags, empty version id */
   ORVO_READER_E_MALFORMED = 4,     /* a passage or book list that does not parse */
@@ -105,19 +105,42 @@ typedef enum orvo_reader_error_code {
  *    "verses":[{"ref":"John 3:16","book":"John","book_number":43,"chapter":3,
  *               "verse":16,"texts":["For God so loved the world, ..."]}, ...]}
  *
- * "passage" is the canonical form of what was asked; "texts" holds one entry
- * per version, in the order of `versions`: the text, "" for a verse position
- * the version leaves empty, null where the version does not have the verse.
- * Rows come in passage order; with several versions a row appears when any
- * of them has the verse (each version keeps its own numbering: Psalm 23 of
- * one version stands beside Psalm 23 of the other).
+ * "passage" is the canonical form of what was asked (English names, ":"
+ * between chapter and verse, whatever convention it was typed in); "texts"
+ * holds one entry per version, in the order of `versions`: the text, "" for
+ * a verse position the version leaves empty, null where the version does
+ * not have the verse. Rows come in passage order; with several versions a
+ * row appears when any of them has the verse (each version keeps its own
+ * numbering: Psalm 23 of one version stands beside Psalm 23 of the other).
+ *
+ * Nothing is dropped in silence: when some part of the passage is in none
+ * of the versions, "missing" lists those parts in canonical form, after
+ * "verses", whether the rest was found (0) or not (1):
+ *   "Rom 3:1; 23"     ... "missing":["Romans 23"]        (Romans has 16 chapters)
+ *   "John 3:16, 99"   ... "missing":["John 3:99"]
+ *   "Gen 50-51"       ... "missing":["Genesis 51"]
+ *   "John 21:24-99"   ... "missing":["John 21:26\u201399"]
+ * A whole chapter or book no version holds is one part; so are the verses
+ * asked past the last one any version holds. Without such a part the result
+ * has no "missing".
  *
  * Grammar (ASCII case ignored, blanks free around every separator):
  *   - items separated by ";", each a book and one or more spans separated
  *     by ","; the book may be left out after ";" or "," and carries over;
  *   - a span is C, C:V, C-C, C:V-V, C:V-C:V (or C-C:V, from verse 1); the
- *     dash is "-", U+2013 or U+2014; a chapter alone is the whole chapter, a
- *     book alone the whole book;
+ *     dash is "-", U+2013, U+2014 or any other dash (Unicode Pd), "~" or
+ *     "至"; a chapter alone is the whole chapter, a book alone the whole book;
+ *   - C:Vf. is C:V and the verse after it, C:Vff. the verses from V to the
+ *     chapter's end (the full stop optional); "v.", "vv." or "V." may stand
+ *     before a verse number ("John 3 v. 16", "John 3, vv. 16-18");
+ *   - numbers are decimal digits of any one script (ASCII, full-width
+ *     "３", Arabic-Indic "٣", Persian "۳", ...) or Hebrew
+ *     letter numerals ("כג" 23, with or without geresh or
+ *     gershayim: "כ״ג", "א'"); full-width ":" "," ";" "."
+ *     and the ideographic and Arabic commas count as those; a chapter number
+ *     may be followed by 章, 篇, 장 or 편 and a verse number
+ *     by 節, 节 or 절, and either preceded by 第; blanks are
+ *     any space separator, and direction marks are ignored;
  *   - after ",", a bare number continues the verses of the chapter before if
  *     that span named verses; after ";" it is a chapter;
  *   - in a book that every version holding it holds as one chapter (Obadiah,
@@ -126,7 +149,9 @@ typedef enum orvo_reader_error_code {
  *   - book names: the full English names, every short form of the core, SBL
  *     and OSIS abbreviations and common forms; numbered books take "1", "I",
  *     "First" or "1st" (to 4), with or without a blank after a digit; a full
- *     stop may follow an abbreviation; the longest name that fits wins.
+ *     stop may follow an abbreviation; the longest name that fits wins;
+ *     besides, the names of 19 languages ("Jean", "1. Mose", "Ин",
+ *     "約翰福音"), read first in the languages of `versions`.
  *
  *   typed                       read as
  *   "John 3:16"                 John 3:16
@@ -157,6 +182,51 @@ typedef enum orvo_reader_error_code {
  *   "John 3:18-16", "Gen 3-1"   refused: reversed range
  *   "Jhx 3:16"                  refused: unknown book "Jhx" at position 1
  *   "John 3:16 and 17"          refused: unexpected text at position 11
+ *
+ * Citation conventions. How chapter and verse are written follows the
+ * language of the book name as typed. Where a name belongs to languages of
+ * both conventions (the OSIS "Gen", "John", "Rom" that most languages list,
+ * or "Joh", German and English), the language of the first version named
+ * decides; with no version language, English. ":" separates chapter and
+ * verse in every language.
+ *
+ *   readers of                         "3,16"        "3.16"    "3,16.18"   "s."/"ss."
+ *   English                            chapters 3    3:16      3 and 16:18 -
+ *                                      and 16
+ *   Chinese, Korean, Arabic, Finnish,  chapters 3    refused   refused     -
+ *   Vietnamese, Esperanto              and 16
+ *   German, Dutch, Latin, Russian,     3:16          refused   3:16, 18    -
+ *   Romanian, Hebrew, Greek
+ *   Spanish, Italian                   3:16          refused   3:16, 18    3:16f./ff.
+ *   French, Portuguese                 3:16          3:16      3:16, 18    3:16f./ff.
+ *
+ * Where "," separates chapter and verse, it does so right after a chapter
+ * number and before a number; "." then lists verses and ";" separates
+ * chapters. The end of a range is written as its start: "3,16-4,2" crosses
+ * to chapter 4, "3,16-18.20" is verses 16 to 18 and 20, as "3:16-18, 20" is.
+ * A refused "3.16" says which separators the language takes.
+ *
+ *   typed                          versions   read as
+ *   "Johannes 3,16"                luther     John 3:16
+ *   "Joh 3,16-18", "Offb 22,21"    luther     John 3:16-18, Revelation 22:21
+ *   "Röm 3,23; 6,23"               luther     Romans 3:23 and 6:23
+ *   "Joh 3,16f.", "Joh 3,16ff."    luther     John 3:16-17, John 3:16 to 36
+ *   "Joh 3,16.18", "Joh 3, V. 16"  luther     John 3:16 and 3:18, John 3:16
+ *   "Joh 3,16"                     kjv        John 3 and John 16 (English)
+ *   "Jean 3.16", "Jn 3,16s"        lsg        John 3:16, John 3:16-17
+ *   "Juan 3,16", "Jn 3,16ss."      rv1909     John 3:16, John 3:16 to 36
+ *   "João 3.16", "Jo 3,16"         pt_acf     John 3:16
+ *   "Gv 3,16-18"                   diodati    John 3:16-18
+ *   "Johannes 3,16", "Joh. 3:16"   svv        John 3:16
+ *   "Ин 3,16", "Сирах 1,1"         synodal    John 3:16, Sirach 1:1
+ *   "約翰福音3章16節"               cuv        John 3:16
+ *   "約翰福音 3：16", "約翰福音３:１６"  cuv   John 3:16
+ *   "요한복음 3장 16절"             kr         John 3:16
+ *   "يوحنا ٣:١٦"                   svd        John 3:16
+ *   "תהילים כג", "תהלים 23"        wlc        Psalms 23
+ *   "תהלים כ״ג, א"                 wlc        Psalms 23:1
+ *   "Κατα Ιωαννην 3,16"            el_greek   John 3:16
+ *   "John 3.16", "John 3:16ff."    kjv        John 3:16, John 3:16 to 36
  *
  * Returns 0 when any row was found, 1 when the passage is well formed but no
  * version holds any of it (ORVO_READER_E_NOT_IN_VERSION; the error text names
@@ -223,6 +293,68 @@ ORVO_READER_API int orvo_reader_passage(const char *versions, const char *passag
  * "orvo_reader_aligned" in the messages.
  */
 ORVO_READER_API int orvo_reader_aligned(const char *versions, const char *passage);
+
+/*
+ * An aligned reading with the passage written in the numbering of one of
+ * the versions: `numbering` is one of the ids of `versions` (ASCII case
+ * ignored), or NULL or "" for the English numbering (then the same as
+ * orvo_reader_aligned). Readers of a version cite it in its numbering, so a
+ * front end passes the first version named:
+ *
+ *   orvo_reader_aligned_in("synodal,kjv", "Пс 22:1", "synodal")
+ *   {"passage":"Psalms 22:1","versions":["synodal","kjv"],"verses":[
+ *     {"ref":"Psalms 22:1","book":"Psalms","book_number":19,"chapter":22,"verse":1,
+ *      "texts":["Господь - Пастырь мой; ...","The LORD is my shepherd; I shall not want."],
+ *      "refs":["Psalms 22:1","Psalms 23:1"], ...}],"numbering":"synodal"}
+ *
+ * One row per verse of that numbering, in it ("ref" and the numbers): each
+ * version shows the verses that say what it says ("refs" in its own
+ * numbering, as for orvo_reader_aligned). Where the numbering joins verses
+ * another version has apart (Greek Acts 19:40 holds English 19:40 and
+ * 19:41), the row holds them all, joined by a blank; where it splits a verse
+ * another version has whole (Hebrew Psalm 51:1-2 are the English title), one
+ * row covers its verses ("ref" "Psalms 51:1\u20132"; the numbers are the
+ * first's). Verses of the others that fall outside the passage so read are
+ * left out. A chapter the numbering version does not hold is read by its
+ * number. "numbering" names the version the rows are numbered in (left out
+ * for the English numbering); "missing" is in that numbering.
+ *
+ * Results, grammar and errors as for orvo_reader_aligned, with
+ * "orvo_reader_aligned_in" in the messages, and:
+ *   BAD_ARGUMENT     "orvo_reader_aligned_in: numbering \"xyz\" is not one of the versions"
+ */
+ORVO_READER_API int orvo_reader_aligned_in(const char *versions, const char *passage,
+                                           const char *numbering);
+
+/*
+ * After a passage met an unknown book: the books whose names are nearest to
+ * the name typed, for a "did you mean", named in the language it was most
+ * likely typed in:
+ *
+ *   orvo_reader_nearest_books("kjv", "Jeam 3:16")
+ *   {"name":"Jeam","position":1,"lang":"eng",
+ *    "books":[{"book":"John","book_number":43,"name":"John"},
+ *             {"book":"James","book_number":59,"name":"James"}]}
+ *
+ * "name" is the first unknown book name of the passage as typed (as the
+ * message of orvo_reader_passage quotes it), "position" its byte from 1.
+ * The names of every language are compared, folded as names are matched
+ * (case, marks), and a slip or two away from the name counts as near (an
+ * edit distance of 1 for up to 3 letters, 2 for up to 6, else 3); a name
+ * typed with a number is near only numbered books' names. Of the nearest,
+ * at most 3 books, those with a form in the versions' languages, then in
+ * English, first; "books" lists them in book order, each with its English
+ * "book" and its "name" in "lang" (ISO 639-3), the language of the best of
+ * those forms. `versions` only tells the languages, as for passages.
+ *
+ * Returns 0 with books; 1 when no name is near, or the passage has no
+ * unknown book (ORVO_READER_E_NOT_FOUND: "orvo_reader_nearest_books: no book
+ * name near \"Xyzzy\"", "... no unknown book in \"John 3:16\""; the JSON then
+ * has an empty "books" and "name" null for the latter); -1 when the passage
+ * fails before its unknown book (NULL, empty or too long, or malformed), with
+ * the kind and message orvo_reader_passage gives, or out of memory.
+ */
+ORVO_READER_API int orvo_reader_nearest_books(const char *versions, const char *passage);
 
 /*
  * Lists the books a version really holds, in its order, with the number of
@@ -303,6 +435,86 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  */
 ORVO_READER_API int orvo_reader_search(const char *query, const char *versions,
                                        const char *books, unsigned flags, int limit);
+
+/* Flag of orvo_reader_crossrefs: the verses that link to each verse of the
+ * passage instead of those it links to. */
+#define ORVO_READER_XREF_TO 0x1u
+/* min_votes that keeps every pair, whatever its votes. */
+#define ORVO_READER_XREF_ALL_VOTES (-2147483647 - 1)
+#define ORVO_READER_XREF_LINKS_MAX 100000 /* links one call returns */
+
+/*
+ * The cross-references of every verse of a passage, from the table of
+ * OpenBible.info's 344,799 verse pairs compiled into the library (mostly the
+ * Treasury of Scripture Knowledge, ranked by its users' net votes; CC BY):
+ *
+ *   orvo_reader_crossrefs("kjv,synodal", "John 3:16", 1, 2, 0)
+ *   {"passage":"John 3:16","versions":["kjv","synodal"],"direction":"from",
+ *    "min_votes":1,"limit":2,
+ *    "source":{"name":"OpenBible.info cross-references",
+ *              "url":"https://www.openbible.info/labs/cross-references/",
+ *              "license":"CC BY 4.0","license_url":"https://creativecommons.org/licenses/by/4.0/",
+ *              "attribution":"Cross-references: OpenBible.info (www.openbible.info), licensed CC BY
+ *                             (https://creativecommons.org/licenses/by/4.0/). Converted to ..."},
+ *    "verses":[{"ref":"John 3:16","book":"John","book_number":43,"chapter":3,"verse":16,
+ *               "kjv_ref":"John 3:16","total":23,
+ *               "links":[{"ref":"Romans 5:8","votes":978,
+ *                         "refs":["Romans 5:8","Romans 5:8"],"texts":["But God ...","Но Бог ..."]},
+ *                        {"ref":"1 John 4:9\u201310","votes":693,"refs":[...],"texts":[...]}]}]}
+ *
+ * Show "source" wherever the links are shown: the data's licence asks for its
+ * "attribution" (the installed notice crossrefs-NOTICE.txt says the same).
+ *
+ * The passage takes every form of orvo_reader_passage, with book names in
+ * any of the reader's languages. With `versions` NULL, "" or blanks the
+ * links come as references alone, the passage read in the English (King
+ * James) numbering, and no version is read (the table is constant: a first
+ * call costs what later ones do). With versions, the passage is read in the
+ * numbering of the first (synodal's "Ps 22:1" is English Psalms 23:1), and
+ * each link carries, per version in the order of `versions`, the version's
+ * own reference of the target ("refs": "Psalms 22:1" in synodal for English
+ * Psalms 23:1; null where the version lacks it) and its text ("texts": a
+ * range's verses joined by a blank; null where the version lacks it).
+ * The current version (an import) cannot be named here.
+ *
+ * One row per verse of the passage, in passage order: "ref" and the numbers
+ * in the reading numbering, "kjv_ref" the English verse it is (null for a
+ * verse without one, "Acts 19:40\u201341" for one that holds two), "total"
+ * the links with at least min_votes, "links" the first `limit` of them
+ * (all for limit <= 0), strongest first; links of equal votes in canonical
+ * order of what they show.
+ *
+ * A link: "ref" the English reference of the verse or range it shows, in
+ * the canonical form of passages (orvo_reader_passage reads it back), and
+ * "votes" the data's net votes. A target may be a range within a chapter
+ * ("1 John 4:9\u201310"), across chapters ("Hebrews 6:20\u20137:3") or across
+ * books ("2 Chronicles 36:22\u201323; Ezra 1:1\u20133": one item per book, so
+ * that every "ref" reads back as a passage).
+ *
+ * With ORVO_READER_XREF_TO, each verse's links are the verses that link to
+ * it: every pair whose target is the verse or a range that covers it (a
+ * link to "1 John 4:9-10" comes back to both 4:9 and 4:10). Then "ref"
+ * names the verse the pair comes from, and "target" the pair's target as
+ * the data gives it.
+ *
+ * min_votes: the least net votes a link has to have. The data's votes run
+ * from -86 to 1,285; 1 (the tool's and the server's default) leaves out the
+ * 3,513 pairs with zero or negative votes, ORVO_READER_XREF_ALL_VOTES keeps
+ * every pair. A verse the data numbers otherwise than the King James text
+ * (its 3 John 1:15, which the King James numbering holds in 1:14) is read
+ * where the King James numbering has it.
+ *
+ * Returns 0 when some verse has a link, 1 when the passage is understood but
+ * no verse of it has one (ORVO_READER_E_NOT_FOUND, "no cross-references for
+ * \"Obadiah 1:2\""; the JSON has the rows, with empty "links") or no
+ * version holds it (ORVO_READER_E_NOT_IN_VERSION, as orvo_reader_passage),
+ * -1 on failure, with the kinds and messages of orvo_reader_passage
+ * ("orvo_reader_crossrefs" in them) and:
+ *   BAD_ARGUMENT     "orvo_reader_crossrefs: bad flags 0x2"
+ *   LIMIT            "orvo_reader_crossrefs: too many links (over 100,000): ..."
+ */
+ORVO_READER_API int orvo_reader_crossrefs(const char *versions, const char *passage, int min_votes,
+                                          int limit, unsigned flags);
 
 /* The JSON result of the thread's last reader call that returned 0 or 1, or
  * "" after a failure. The pointer is valid until the thread's next reader

@@ -3,6 +3,7 @@
 #define ORVO_READER_BOOK_MATCH_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 enum { READER_BOOK_COUNT = 86 };
 
@@ -26,7 +27,10 @@ typedef struct BookHit {
   size_t length; // bytes of s taken by the name, a trailing full stop included
   int ncandidates;                        // an ambiguous name: the books it
   int candidates[READER_MAX_CANDIDATES];  // may name, in the data's order
-} BookHit;
+  int lang;                      // with a book: the language index of the form that decided
+  uint32_t key_first, key_stop;  // with a book: the name's entries in the book-name table
+  int english;                   // with a book: the reader's own English name is the same
+} BookHit;                       // (reader_hit_langs gives the name's languages)
 
 // Finds the longest book name that fits at the start of s[0..n): a full name,
 // a short form of the core, an SBL or OSIS abbreviation or a common form,

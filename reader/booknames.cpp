@@ -7,6 +7,8 @@
 
 #include "booknames_norm.h"
 #include "booknames_table.h"
+#include "orvo_edit_distance.h"
+#include "unicode.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ bool is_space(int32_t cp) {
 }
 
 constexpr int32_t kOpenTitle = 0x300A, kCloseTitle = 0x300B;  // 《 》
+constexpr int32_t kOrdinal = 0x7B2C;                            // 第
 
 // Where a name ending at byte `end` of s ends, with a trailing '.' (and the
 // closing 》 of a title opened with 《), or 0 if nothing may follow it there:
@@ -75,6 +78,9 @@ size_t fits_at(const char *s, size_t n, size_t end, bool ends_in_digit, bool tit
   if (next == '.') return end + 1;
   if (next == -1 || next == ',' || next == ';' || is_space(next)) return end;
   if (is_digit(next) && !ends_in_digit) return end;
+  // 第 and a number: "約翰福音第3章"
+  size_t l2;
+  if (next == kOrdinal && is_digit(code_point_at(s, n, end + l, &l2))) return end;
   return 0;
 }
 
@@ -115,7 +121,49 @@ int resolve_language(int lang, uint32_t first, uint32_t last, const char *exact,
   return 2;
 }
 
+// The rank of each language in the order they decide: the readers'
+// languages, English, then the others in the data's order.
+void language_ranks(const int *lang_order, int nlang, int *rank) {
+  for (int lang = 0; lang < kMaxLangs && lang < BN_LANG_COUNT; lang++) rank[lang] = -1;
+  int count = 0;
+  auto push = [&](int lang) {
+    if (lang >= 0 && lang < BN_LANG_COUNT && lang < kMaxLangs && rank[lang] < 0) rank[lang] = count++;
+  };
+  for (int i = 0; lang_order && i < nlang; i++) push(lang_order[i]);
+  push(english_lang());
+  for (int lang = 0; lang < BN_LANG_COUNT; lang++) push(lang);
+}
+
+// The code points of UTF-8 s[0..n), at most max of them.
+size_t code_points(const char *s, size_t n, uint32_t *out, size_t max) {
+  size_t k = 0;
+  for (size_t pos = 0; pos < n && k < max;) {
+    int32_t c;
+    pos += uni_decode((const unsigned char *)s + pos, n - pos, &c);
+    out[k++] = (uint32_t)c;
+  }
+  return k;
+}
+
 }  // namespace
+
+uint64_t booknames_langs_naming(uint32_t first, uint32_t last, int book) {
+  uint64_t mask = 0;
+  for (uint32_t i = first; i < last && i < BN_ENTRY_COUNT; i++) {
+    const BnEntry &e = BN_ENTRIES[i];
+    bool names = e.book == book;
+    for (int k = 0; e.book == 0 && !names && k < BN_AMBIG_WIDTH && BN_AMBIG[e.ambig][k]; k++)
+      names = BN_AMBIG[e.ambig][k] == book;
+    if (names && e.lang < 64) mask |= (uint64_t)1 << e.lang;
+  }
+  return mask;
+}
+
+uint64_t reader_hit_langs(const BookHit *hit) {
+  uint64_t mask = booknames_langs_naming(hit->key_first, hit->key_stop, hit->book);
+  if (hit->english && english_lang() >= 0) mask |= (uint64_t)1 << english_lang();
+  return mask;
+}
 
 int booknames_match(const char *s, size_t n, const int *lang_order, int nlang, BookNameHit *out) {
   memset(out, 0, sizeof *out);
@@ -152,17 +200,8 @@ int booknames_match(const char *s, size_t n, const int *lang_order, int nlang, B
   }
   size_t units = nk < nx ? nk : nx;
 
-  // The rank of each language in the order they decide: the readers'
-  // languages, English, then the others in the data's order.
   int rank[kMaxLangs];
-  for (int lang = 0; lang < kMaxLangs; lang++) rank[lang] = -1;
-  int count = 0;
-  auto push = [&](int lang) {
-    if (lang >= 0 && lang < BN_LANG_COUNT && lang < kMaxLangs && rank[lang] < 0) rank[lang] = count++;
-  };
-  for (int i = 0; lang_order && i < nlang; i++) push(lang_order[i]);
-  push(english_lang());
-  for (int lang = 0; lang < BN_LANG_COUNT; lang++) push(lang);
+  language_ranks(lang_order, nlang, rank);
 
   for (size_t u = units; u-- > 0;) {
     size_t key_len = ku[u].out_end;
@@ -185,6 +224,7 @@ int booknames_match(const char *s, size_t n, const int *lang_order, int nlang, B
     if (best >= 0) {
       int r = resolve_language(best, first, stop, exact, xu[u].out_end, out);
       out->len = skip + end;
+      if (r == 1) out->key_first = first, out->key_stop = stop;
       return r;
     }
   }
@@ -217,18 +257,86 @@ int reader_match_local(const char *s, size_t n, const ReaderLangs *prefs, const 
       for (int i = 0; i < english_at && !local; i++) local = order[i] == hit.lang;
     }
   }
+  // The reader's own English name, where it is the same name of the same
+  // book, counts as English beside the data's languages.
+  const bool same = r == 1 && english->book == hit.book && english->length == hit.len;
   if (!local) {
     if (english->book == 0) return 0;
     *out = *english;
     out->ncandidates = 0;
+    out->lang = english_lang();
+    out->english = 1;
+    out->key_first = same ? hit.key_first : 0;
+    out->key_stop = same ? hit.key_stop : 0;
     return 1;
   }
   memset(out, 0, sizeof *out);
   out->book = hit.book;
   out->length = hit.len;
+  out->lang = hit.lang;
+  out->english = same;
+  out->key_first = hit.key_first;
+  out->key_stop = hit.key_stop;
   for (int i = 0; i < hit.ncandidates && i < READER_MAX_CANDIDATES; i++)
     out->candidates[out->ncandidates++] = hit.candidates[i];
   return r;
+}
+
+int booknames_nearest(const char *s, size_t n, const int *lang_order, int nlang, int *books,
+                      int max, int *lang) {
+  *lang = english_lang();
+  char folded[kFoldBytes];
+  size_t flen = bn_fold(s, n, true, folded, sizeof folded, nullptr, 0, nullptr);
+  uint32_t q[ORVO_EDIT_DISTANCE_MAX_UNITS];
+  size_t qn = code_points(folded, flen, q, ORVO_EDIT_DISTANCE_MAX_UNITS);
+  while (qn && q[qn - 1] == ' ') qn--;
+  if (qn == 0 || max <= 0) return 0;
+  // A slip or two, never most of what was typed.
+  const size_t limit = qn <= 3 ? 1 : qn <= 6 ? 2 : 3;
+  const bool numbered = uni_digit_value((int32_t)q[0]) >= 0;
+  int rank[kMaxLangs];
+  language_ranks(lang_order, nlang, rank);
+
+  // The best rank of a form at the best distance, per book.
+  int book_rank[BN_BOOK_SLOTS];
+  for (int b = 0; b < BN_BOOK_SLOTS; b++) book_rank[b] = -1;
+  size_t best = limit + 1;
+  int best_lang = -1;
+  for (uint32_t i = 0; i < BN_ENTRY_COUNT; i++) {
+    const BnEntry &e = BN_ENTRIES[i];
+    uint32_t k[ORVO_EDIT_DISTANCE_MAX_UNITS];
+    size_t kn = code_points(BN_POOL + e.key, e.key_len, k, ORVO_EDIT_DISTANCE_MAX_UNITS);
+    // A numbered book's name is near only a name typed with a number.
+    if (kn == 0 || (uni_digit_value((int32_t)k[0]) >= 0) != numbered) continue;
+    size_t d = orvo_edit_distance(q, qn, k, kn, best);
+    if (d > best || d > limit) continue;
+    int r = e.lang < kMaxLangs && rank[e.lang] >= 0 ? rank[e.lang] : kMaxLangs;
+    if (d < best) {
+      best = d;
+      best_lang = -1;
+      for (int b = 0; b < BN_BOOK_SLOTS; b++) book_rank[b] = -1;
+    }
+    if (best_lang < 0 || r < rank[best_lang]) best_lang = e.lang;
+    auto note = [&](int b) {
+      if (b > 0 && b < BN_BOOK_SLOTS && (book_rank[b] < 0 || r < book_rank[b])) book_rank[b] = r;
+    };
+    if (e.book) note(e.book);
+    for (int a = 0; !e.book && a < BN_AMBIG_WIDTH && BN_AMBIG[e.ambig][a]; a++) note(BN_AMBIG[e.ambig][a]);
+  }
+  if (best > limit) return 0;
+  *lang = best_lang;
+  // The books of the readers' languages first, then in book order.
+  int count = 0;
+  for (int r = 0; r <= kMaxLangs && count < max; r++)
+    for (int b = 1; b < BN_BOOK_SLOTS && count < max; b++)
+      if (book_rank[b] == r) books[count++] = b;
+  for (int i = 1; i < count; i++)
+    for (int j = i; j > 0 && books[j - 1] > books[j]; j--) {
+      int t = books[j];
+      books[j] = books[j - 1];
+      books[j - 1] = t;
+    }
+  return count;
 }
 
 const char *booknames_local_name(int lang, int book) {

@@ -5,6 +5,7 @@
 #define ORVO_READER_BOOKNAMES_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "book_match.h"
 
@@ -18,11 +19,20 @@ struct BookNameHit {
                    // and the 《 》 brackets of a Chinese title)
   int ncandidates; // with an ambiguous form: the books it may name, in order
   int candidates[BOOKNAMES_MAX_CANDIDATES];
+  uint32_t key_first, key_stop;  // with a book: the table entries of the name
 };
 
+// The languages (bit = language index) whose forms among the table entries
+// [key_first, key_stop) name book.
+uint64_t booknames_langs_naming(uint32_t key_first, uint32_t key_stop, int book);
+
+// The languages whose form of the name of a hit (reader_match_book) names
+// its book: the data's, and English for the reader's own English name.
+uint64_t reader_hit_langs(const BookHit *hit);
+
 // Finds the longest book name that fits at the start of s (n bytes): the name
-// ends the text or is followed by white space, '.', ',', ';', or a digit
-// when it does not end in one; a following '.' is taken with it.
+// ends the text or is followed by white space, '.', ',', ';', a digit when
+// it does not end in one, or 第 and a digit; a following '.' is taken with it.
 // Names compare after folding (case, marks, final sigma, white space, the
 // separator after a leading numeral; see booknames_norm.h); a form typed with
 // the same marks as the data's beats one that matches only without them.
@@ -42,6 +52,17 @@ int booknames_match(const char *s, size_t n, const int *lang_order, int nlang, B
 // reader_match_book does.
 int reader_match_local(const char *s, size_t n, const ReaderLangs *prefs, const BookHit *english,
                        BookHit *out);
+
+// The books whose names, in any language of the data, are nearest to the
+// name s[0..n) that matched none (folded as names are; a slip or two: an
+// edit distance of 1 for up to 3 letters, 2 for up to 6, else 3; a name
+// typed with a number only near numbered books' names and the other way
+// round). At most max books, those with a nearest form in a language
+// ranked first (lang_order, English, the others) chosen first, written in
+// book order into books; *lang is the language of the best-ranked nearest
+// form, the one to show them in. Returns how many (0: none is near).
+int booknames_nearest(const char *s, size_t n, const int *lang_order, int nlang, int *books,
+                      int max, int *lang);
 
 // The name of a book to show to readers of a language ("Jean", "От Иоанна",
 // "約翰福音"), or NULL when the data has none (the caller shows English).

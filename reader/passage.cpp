@@ -13,6 +13,7 @@ namespace {
 
 __thread ParsedPassage g_parsed;
 __thread ReaderRows g_rows;
+__thread ParsedPassage g_missing;
 
 bool add_row(ReaderRows *rows, int book, int chapter, int verse) {
   if (rows->count == rows->capacity) {
@@ -59,6 +60,106 @@ void reader_rows_free(ReaderRows *rows) {
   *rows = ReaderRows{nullptr, 0, 0};
 }
 
+namespace {
+
+// A run of missing verses: from c1:from to c2:to (READER_TO_END: to the
+// chapter's end).
+struct Run {
+  int c1, from, c2, to;
+};
+
+bool emit(const ReaderRange *r, Run run, ParsedPassage *missing) {
+  ReaderRange part;
+  memset(&part, 0, sizeof part);
+  part.book = r->book;
+  part.c1 = run.c1;
+  part.c2 = run.c2;
+  if (run.from == 1 && run.to == READER_TO_END) {
+    part.kind = READER_CHAPTERS;
+    return reader_ranges_push(missing, &part);
+  }
+  part.kind = READER_VERSES;
+  if (run.c1 != run.c2 && run.to == READER_TO_END) {
+    // "5:20ff." and the whole chapters after it
+    return emit(r, Run{run.c1, run.from, run.c1, READER_TO_END}, missing) &&
+           emit(r, Run{run.c1 + 1, 1, run.c2, READER_TO_END}, missing);
+  }
+  part.v1 = run.from;
+  part.v2 = run.to;
+  return reader_ranges_push(missing, &part);
+}
+
+}  // namespace
+
+bool reader_missing_parts(const ReaderRange *r, const ReaderRow *rows, size_t count,
+                          ParsedPassage *missing) {
+  if (r->kind == READER_WHOLE_BOOK) {
+    if (count) return true;
+    ReaderRange part = *r;
+    return reader_ranges_push(missing, &part);
+  }
+  const bool verses = r->kind == READER_VERSES;
+  // The usual case: verses of one chapter, the last of them found.
+  if (verses && r->c1 == r->c2 && count && rows[count - 1].chapter == r->c2 &&
+      (r->v2 == READER_TO_END || rows[count - 1].verse >= r->v2))
+    return true;
+  bool open = false;
+  Run cur = {0, 0, 0, 0};
+  auto add = [&](Run x) {
+    if (open && cur.to == READER_TO_END && x.c1 == cur.c2 + 1 && x.from == 1) {
+      cur.c2 = x.c2;
+      cur.to = x.to;
+      return true;
+    }
+    if (open && !emit(r, cur, missing)) return false;
+    open = true;
+    cur = x;
+    return true;
+  };
+  // Chapters up to the last one with a row: each with no row, or the verses
+  // asked past its last row.
+  const int last_row_chapter = count ? rows[count - 1].chapter : 0;
+  const int stop = r->c2 < last_row_chapter ? r->c2 : last_row_chapter;
+  size_t k = 0;
+  for (int c = r->c1; c <= stop; c++) {
+    int from = verses && c == r->c1 ? r->v1 : 1;
+    int to = verses && c == r->c2 ? r->v2 : READER_TO_END;
+    int held = -1;  // the last verse a row holds in the chapter
+    while (k < count && rows[k].chapter < c) k++;
+    for (; k < count && rows[k].chapter == c; k++)
+      if (rows[k].verse > held) held = rows[k].verse;
+    if (held < 0) {
+      if (!add(Run{c, from, c, to})) return false;
+    } else if (to != READER_TO_END && to > held) {
+      if (!add(Run{c, held + 1 > from ? held + 1 : from, c, to})) return false;
+    }
+  }
+  // The chapters after it, all missing.
+  if (r->c2 > last_row_chapter) {
+    int c = r->c1 > last_row_chapter ? r->c1 : last_row_chapter + 1;
+    if (!add(Run{c, verses && c == r->c1 ? r->v1 : 1, r->c2, verses ? r->v2 : READER_TO_END}))
+      return false;
+  }
+  return !open || emit(r, cur, missing);
+}
+
+bool reader_add_missing(yyjson_mut_doc *doc, const ParsedPassage *missing) {
+  if (missing->count == 0) return true;
+  yyjson_mut_val *arr = yyjson_mut_arr(doc);
+  if (!arr || !yyjson_mut_obj_add_val(doc, yyjson_mut_doc_get_root(doc), "missing", arr)) return false;
+  ReaderText one = {nullptr, 0, 0, 0};
+  bool ok = true;
+  for (size_t i = 0; ok && i < missing->count; i++) {
+    ReaderRange part = missing->items[i];
+    part.sep = 0;
+    one.len = 0;
+    reader_canonical(&part, 1, &one);
+    ok = !one.failed && yyjson_mut_arr_add_strncpy(doc, arr, one.p ? one.p : "", one.len);
+  }
+  reader_text_free(&one);
+  return ok;
+}
+
 int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, ReaderRows *rows,
                    long *empty_range) {
   rows->count = 0;
@@ -87,6 +188,7 @@ int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, Read
         if (!add_row(rows, r.book, c, (int)v)) return reader_oom(fn);
     }
     if (rows->count == before && *empty_range < 0) *empty_range = (long)i;
+    if (p->row_ends) p->row_ends[i] = rows->count;
   }
   return 0;
 }
@@ -130,7 +232,8 @@ bool fetch(const char *fn, yyjson_mut_doc *doc, const ReaderShape *shape, const 
   return true;
 }
 
-int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const ReaderRows *rows) {
+int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const ReaderRows *rows,
+          const ParsedPassage *missing) {
   const int nv = set->count;
   yyjson_mut_doc *doc;
   yyjson_mut_val **texts;
@@ -167,6 +270,7 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
       ok = yyjson_mut_arr_add_strncpy(doc, local, lref, llen);
     }
   }
+  ok = ok && reader_add_missing(doc, missing);
   reader_free(texts);
   if (!ok) {
     yyjson_mut_doc_free(doc);
@@ -252,7 +356,13 @@ extern "C" int orvo_reader_passage(const char *versions, const char *passage) {
   if (reader_passage_open(FN, versions, passage, &g_parsed, &set) != 0) return -1;
   long empty_range = -1;
   if (reader_resolve(FN, &set, &g_parsed, &g_rows, &empty_range) != 0) return -1;
-  if (build(FN, &set, &g_parsed, &g_rows) != 0) return -1;
+  g_missing.count = 0;
+  for (size_t i = 0, first = 0; i < g_parsed.count; first = g_parsed.row_ends[i++]) {
+    if (!reader_missing_parts(&g_parsed.items[i], g_rows.items + first,
+                              g_parsed.row_ends[i] - first, &g_missing))
+      return reader_oom(FN);
+  }
+  if (build(FN, &set, &g_parsed, &g_rows, &g_missing) != 0) return -1;
   if (g_rows.count > 0) return 0;
 
   // Understood, but no version holds any of it: say which part.
@@ -261,5 +371,6 @@ extern "C" int orvo_reader_passage(const char *versions, const char *passage) {
 
 void reader_release_passage(void) {
   reader_passage_free(&g_parsed);
+  reader_passage_free(&g_missing);
   reader_rows_free(&g_rows);
 }

@@ -29,11 +29,24 @@ int reader_single_chapter_rule(const ReaderVersionSet *set, ReaderRange *r);
 // Applies the single-chapter rule to p's ranges for the versions of set
 // (a book every version that holds it holds as one chapter reads "5" as
 // verse 5 and "1" as the whole chapter), then lists the rows: every verse
-// position of a range that at least one version holds, in passage order.
+// position of a range that at least one version holds, in passage order
+// (p->row_ends[i] is where the rows of range i end).
 // *empty_range is the first range that gave no row (or -1). Returns 0, or -1 with "fn: reason" (out of memory,
 // "passage too long").
 int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, ReaderRows *rows,
                    long *empty_range);
+
+// Appends to missing the parts of range r that none of its rows (rows[0..count),
+// the rows read for r, in order) holds: the chapters with no row, and the
+// verses asked past the last row of a chapter ("John 21:24-99" in kjv:
+// "John 21:26-99"); adjacent parts are joined. Returns false when out of
+// memory.
+bool reader_missing_parts(const ReaderRange *r, const ReaderRow *rows, size_t count,
+                          ParsedPassage *missing);
+
+// Adds "missing": [the canonical form of each part] to doc's root when
+// missing has any. Returns false when out of memory.
+bool reader_add_missing(yyjson_mut_doc *doc, const ParsedPassage *missing);
 
 void reader_rows_free(ReaderRows *rows);
 

@@ -90,3 +90,36 @@ utf8proc_option_t uni_options(unsigned what) {
   if (what & UNI_IGNORE) o |= UTF8PROC_IGNORE;
   return (utf8proc_option_t)o;
 }
+
+int uni_is_ignorable(int32_t cp) { return utf8proc_get_property(cp)->ignorable; }
+
+int uni_is_blank_or_ignorable(int32_t cp) {
+  if (cp >= 9 && cp <= 13) return 1;
+  const utf8proc_property_t *p = utf8proc_get_property(cp);
+  return p->ignorable || p->category == UTF8PROC_CATEGORY_ZS || p->category == UTF8PROC_CATEGORY_ZL ||
+         p->category == UTF8PROC_CATEGORY_ZP;
+}
+
+int uni_is_punct_or_symbol(int32_t cp) {
+  const int c = utf8proc_category(cp);
+  return c >= UTF8PROC_CATEGORY_PC && c <= UTF8PROC_CATEGORY_SO;
+}
+
+int uni_is_dash(int32_t cp) { return utf8proc_category(cp) == UTF8PROC_CATEGORY_PD; }
+
+int uni_digit_value(int32_t cp) {
+  if (cp >= '0' && cp <= '9') return cp - '0';
+  if (cp < 0x80 || !uni_is_digit(cp)) return -1;
+  int32_t start = cp;
+  while (start > 0 && uni_is_digit(start - 1)) start--;
+  return (int)((cp - start) % 10);
+}
+
+int32_t uni_compat_single(int32_t cp) {
+  if (cp < 0x80) return cp;
+  utf8proc_int32_t out[4];
+  int boundclass = 0;
+  utf8proc_ssize_t n = utf8proc_decompose_char(
+      cp, out, 4, (utf8proc_option_t)(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT), &boundclass);
+  return n == 1 ? out[0] : cp;
+}

@@ -35,6 +35,29 @@ int uni_is_word_char(int32_t cp);
 // feed, vertical tab, form feed or carriage return.
 int uni_is_blank(int32_t cp);
 
+// A default-ignorable code point (direction marks, joiners, the BOM).
+int uni_is_ignorable(int32_t cp);
+
+// A blank (uni_is_blank) or a default-ignorable code point: what separates
+// without being read.
+int uni_is_blank_or_ignorable(int32_t cp);
+
+// Punctuation or a symbol (categories P* and S*), where a separator may be.
+int uni_is_punct_or_symbol(int32_t cp);
+
+// Dash punctuation (Pd): the hyphen-minus, en and em dashes, the wave dash...
+int uni_is_dash(int32_t cp);
+
+// The value 0..9 of a decimal digit of any script (Nd: ASCII, full-width,
+// Arabic-Indic, Persian, Devanagari...), or -1. Decimal digits are encoded
+// in runs of whole sets from 0 to 9, so a digit's value is its distance from
+// the start of its run, modulo 10; cp - value is the zero of its set.
+int uni_digit_value(int32_t cp);
+
+// The one code point of cp's compatibility decomposition ("：" U+FF1A is
+// ":"; "；" is ";"), or cp itself where it has none or several.
+int32_t uni_compat_single(int32_t cp);
+
 // The letters that readers type without their stroke or as two letters and
 // that Unicode gives no decomposition, so that removing marks cannot reach
 // them: đ Đ ł Ł ø Ø ħ Ħ as d D l L o O h H, œ Œ æ Æ as oe OE ae AE. Writes

@@ -206,6 +206,35 @@ int vers_version_place(int profile, VersRef src, VersRef *out, int max) {
   return 0;
 }
 
+int vers_english_to_version(int profile, VersRef e, VersRef *out, int max) {
+  if (max <= 0) return 0;
+  if (profile <= 0 || profile >= profile_count || e.book < 1 || e.book > 255 || e.chapter < 1 ||
+      e.chapter > 255) {
+    out[0] = e;
+    return 1;
+  }
+  int n = 0;
+  for (int s = VERS_ORG; s < VERS_SCHEME_COUNT; s++) {
+    for (int i = first_target(s, e.book, e.chapter); i < vers_map_row_count; i++) {
+      const VersMapRow &r = vers_map_rows[vers_map_by_target[i]];
+      if (r.scheme != s || r.to_book != e.book || r.to_chapter != e.chapter) break;
+      if (e.verse < r.to_first || e.verse > r.to_last) continue;
+      if (vers_scheme_at(profile, r.book, r.chapter) != (VersScheme)s) continue;
+      int own = r.first == r.last ? r.first : r.first + (e.verse - r.to_first);
+      n = insert_ref(out, n, max, VersRef{r.book, r.chapter, own});
+    }
+  }
+  // The verse of the same numbers, unless its scheme sends it elsewhere.
+  if (e.verse >= 1) {
+    VersRef eng[VERS_MAX_TARGETS];
+    VersScheme own_scheme = vers_scheme_at(profile, e.book, e.chapter);
+    int k = vers_to_english(own_scheme, e, eng, VERS_MAX_TARGETS);
+    bool kept = k == 1 && cmp_ref(eng[0], e) == 0;
+    if (kept) n = insert_ref(out, n, max, e);
+  }
+  return n;
+}
+
 int vers_source_chapters(int profile, int book, int chapter, VersRef *out, int max) {
   int n = insert_ref(out, 0, max, VersRef{book, chapter, 0});
   if (book < 1 || book > 255 || chapter < 1 || chapter > 255) return n;

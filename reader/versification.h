@@ -61,6 +61,14 @@ int vers_version_to_english(int profile, VersRef src, VersRef *out, int max);
 // of a chapter that holds any mapped verse.
 int vers_version_place(int profile, VersRef src, VersRef *out, int max);
 
+// The other way: the version's own verses that hold English verse e, in
+// order, at most max of them into out: those the rows of the schemes the
+// version uses send to e, and e's own numbers where they are not sent
+// elsewhere. Returns how many (0 where every verse of that number is sent
+// elsewhere and none comes to e). Whether the version has the verses is for
+// its shape to say.
+int vers_english_to_version(int profile, VersRef e, VersRef *out, int max);
+
 // A version's own chapters that may hold verses of English (book, chapter):
 // the chapter of the same number and every chapter a row sends there.
 // Writes at most max (book, chapter) pairs, verse 0; returns how many.

@@ -24,8 +24,8 @@ check() {
 check one-hit 0 $'John 11:35 (kjv): Jesus wept.\n1 hit' -- search "Jesus wept" kjv
 check whole-verse 0 "John 3:16 (kjv): For God so loved the world, that he gave his only begotten Son" -- search "so loved the world, that he" kjv
 check none 1 "0 hits" -- search "xyzzyq" kjv
-check unknown-version 2 'orvo_reader_search: unknown version "nosuch"' -- search "God" nosuch
-check unknown-book 2 'orvo_reader_search: unknown book "John 1"' -- search "God" --versions kjv --books "John 1"
+check unknown-version 2 'orvo-bible: unknown version "nosuch"' -- search "God" nosuch
+check unknown-book 2 'orvo-bible: unknown book "John 1"' -- search "God" --versions kjv --books "John 1"
 check greek 0 $'Ιωάννης 1:1 (byz): εν αρχη ην ο λογος και ο λογος ην προς τον θεον και θεος ην ο λογος\n15 hits (the first 1 shown; --limit shows more)' -- search ΛΟΓΟΣ --versions byz --books John --limit 1
 check hebrew 0 "בראשית 1:1 (wlc): בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים" -- search בראשית --versions wlc --limit 1
 check cyrillic 0 $'От Иоанна 3:16 (synodal): Ибо так возлюбил Бог мир, что отдал Сына Своего Единородного' -- search "ВОЗЛЮБИЛ БОГ" --versions synodal
@@ -44,13 +44,13 @@ check all-words 0 $'1 Corinthians 13:13 (kjv): And now abideth faith, hope, char
 check ranges 0 $'Matthew 1:1 (kjv)' -- search "jesus" --versions kjv --books "ot, Matthew-John" --limit 1
 check import-only 0 "Genesis 1:2 ($tmp/mine.txt): And the Word was with God"$'\n2 hits' -- search --import "$tmp/mine.txt" "the word"
 check import-beside 0 "John 1:1 (kjv)" -- search --import "$tmp/mine.txt" "the word was with god" kjv
-check import-missing 2 "bible_import_file: cannot open file" -- search --import "$tmp/none.txt" "word"
+check import-missing 2 "none.txt: cannot open file" -- search --import "$tmp/none.txt" "word"
 check json 0 '{"query":"Jesus wept","versions":["kjv"],"books":null,"flags":["case","marks"],"total":1,"hits":[{"version":"kjv","ref":"John 11:35","kjv_ref":"John 11:35","local_ref":"John 11:35","book":"John","book_number":43,"chapter":11,"verse":35,"text":"Jesus wept.","match":[0,10]}]}' -- search --json "Jesus wept" kjv
 check json-greek 0 '"text":"εν αρχη ην ο λογος και ο λογος ην προς τον θεον και θεος ην ο λογος","match":[22,32]}' -- search --json ΛΟΓΟΣ --versions byz --books John --limit 1
 # --exact keeps the library's plain search and its excerpts.
 check exact 0 $'John 11:35 (kjv): Jesus wept.\n1 hit' -- search --exact "Jesus wept" kjv
 check exact-case 1 "0 hits" -- search --exact "ΛΟΓΟΣ" byz
-check exact-too-short 2 "bible_search: query too short" -- search --exact "a" kjv
+check exact-too-short 2 "orvo-bible: query too short" -- search --exact "a" kjv
 check exact-limit 0 "stopped at the limit of 4096 hits" -- search --exact "the" kjv
 check exact-json 0 '{"query":"Jesus wept","count":1,"limited":false,"hits":[{"ref":"John 11:35","version":"kjv","text":"Jesus wept.","snippet":"Jesus wept."}]}' -- search --exact --json "Jesus wept" kjv
 check exact-no-books 2 "--exact takes no --books" -- search --exact --books nt "God" kjv
@@ -71,6 +71,6 @@ if command -v script > /dev/null; then
 fi
 check import-count 0 "2" -- import "$tmp/mine.txt"
 check import-ref 0 "And the Word was with God" -- import "$tmp/mine.txt" "Genesis 1:2"
-check import-not-in 1 "bible_lookup: book not in this version" -- import "$tmp/mine.txt" "Exodus 1:1"
+check import-not-in 1 "orvo-bible: book not in this version" -- import "$tmp/mine.txt" "Exodus 1:1"
 [[ "$fails" == 0 ]] && echo "cli search/import: all passed"
 exit $((fails > 0))

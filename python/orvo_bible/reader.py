@@ -366,3 +366,40 @@ def json_text() -> str:
 def last_error() -> str:
     """This thread's last reader error message, or ""."""
     return _message()
+
+
+# ---- a passage in the numbering of one of its versions
+
+@dataclass(frozen=True)
+class NumberedPassage(Passage):
+    """A passage read in the numbering of one of the versions named: each row
+    is a verse of that numbering (``numbering``; "" for the English one), and
+    ``missing`` lists the parts of the passage no version holds, in canonical
+    form ("Romans 23")."""
+
+    numbering: str = ""
+    missing: Tuple[str, ...] = ()
+
+
+def passage_in_numbering(passage: str, versions: Names, numbering: Optional[str] = None) -> NumberedPassage:
+    """Reads a passage as readers of a version cite it: in the numbering of
+    ``numbering``, one of the versions (None: the first named), each version
+    showing the verses that say the same (``refs``: their own references).
+    ``passage_in_numbering("Пс 22:1", "synodal,kjv")`` is synodal's Psalm 22:1
+    beside kjv's Psalm 23:1. One version is read in its own numbering. A
+    passage of which no version holds anything raises NotFound."""
+    ids = _names(versions, "versions")
+    text = core._arg(passage, "passage")
+    names = [] if ids is None else [v.strip() for v in ids.decode("utf-8").split(",")]
+    if len(names) > 1:
+        first = core._arg(names[0] if numbering is None else numbering, "numbering")
+        fn = _function("orvo_reader_aligned_in")
+        fn.restype = ctypes.c_int
+        fn.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p]
+        doc = _call(fn(ids, text, first))
+    else:
+        doc = _call(_function("orvo_reader_passage")(ids, text))
+    return NumberedPassage(passage=doc["passage"], versions=tuple(doc["versions"]),
+                           verses=tuple(_verse(r) for r in doc["verses"]),
+                           aligned=len(names) > 1, numbering=doc.get("numbering", ""),
+                           missing=tuple(doc.get("missing", ())))

@@ -330,3 +330,23 @@ def test_named_versions_leave_the_cores_state_alone():
     assert current.version == "current" and len(current.books) == len(reader.books("kjv").books)
     # with no versions named, search reads what this thread read through the reader
     assert reader.search("Dieu").versions == ("lsg", "kjv", "synodal", "byz")
+
+
+# ---- a passage in the numbering of one of its versions
+
+@pytest.mark.skipif(not has("orvo_reader_aligned_in"), reason="reader without numberings")
+def test_passage_in_the_numbering_of_the_first_version():
+    p = reader.passage_in_numbering("Пс 22:1", "synodal,kjv")
+    assert (p.passage, p.numbering, p.missing) == ("Psalms 22:1", "synodal", ())
+    assert [(v.ref, v.refs) for v in p.verses] == [("Psalms 22:1", ("Psalms 22:1", "Psalms 23:1"))]
+    by_number = reader.passage("Ps 22:1", "synodal").verses[0].texts[0]
+    assert p.verses[0].texts[0] == by_number
+    assert p.verses[0].texts[1] == reader.passage("Ps 23:1", "kjv").verses[0].texts[0]
+    # another version of the list, and the parts no version holds
+    q = reader.passage_in_numbering("Ps 23:1-7", "synodal,kjv", numbering="kjv")
+    assert q.numbering == "kjv" and q.missing == ("Psalms 23:7",)
+    assert (q.verses[0].ref, q.verses[0].refs) == ("Psalms 23:1", ("Psalms 22:1", "Psalms 23:1"))
+    one = reader.passage_in_numbering("Rom 3:1; 23", "kjv")
+    assert (one.numbering, one.missing, len(one.verses)) == ("", ("Romans 23",), 1)
+    with pytest.raises(ob.OrvoBibleError):
+        reader.passage_in_numbering("Ps 23:1", "kjv,lsg", numbering="synodal")

@@ -72,13 +72,17 @@ expect 1 "" '"John 99" is not in kjv' -- show kjv "John 99"
 expect 2 "" "" -- show kjv
 
 # what xref prints feeds show unchanged: piped, as one argument, as arguments
-want="$("$tool" show kjv "Isaiah 45:7; 2 Corinthians 4:6; 1 Peter 3:5")"
-[[ "$(echo "$want" | wc -l)" == 3 ]] || fail "xref list: $want"
-[[ "$("$tool" xref "gen 1:3" | "$tool" show kjv -)" == "$want" ]] || fail "xref | show kjv -"
-[[ "$("$tool" show kjv "$("$tool" xref "gen 1:3")")" == "$want" ]] || fail "show kjv \"\$(xref)\""
-[[ "$("$tool" xref "gen 1:3" | xargs -d '\n' "$tool" show kjv)" == "$want" ]] || fail "xref | xargs show"
+# (a range with its en dash, and a range across books, among them)
+refs="$("$tool" xref --limit 3 "John 3:16"; "$tool" xref --limit 1 "Isa 44:28")"
+[[ "$(echo "$refs" | wc -l)" == 4 ]] || fail "xref list: $refs"
+want="$("$tool" show kjv "$(echo "$refs" | paste -sd ';')")"
+[[ "$(echo "$want" | wc -l)" == 9 ]] || fail "xref refs read by show: $want"
+[[ "$(echo "$refs" | "$tool" show kjv -)" == "$want" ]] || fail "xref | show kjv -"
+[[ "$("$tool" show kjv "$refs")" == "$want" ]] || fail "show kjv \"\$(xref)\""
+[[ "$(echo "$refs" | xargs -d '\n' "$tool" show kjv)" == "$want" ]] || fail "xref | xargs show"
 n="$("$tool" xref "John 3:16" | "$tool" show kjv,lsg - | grep -c '^  lsg ')"
-[[ "$n" == 11 ]] || fail "xref John 3:16 | show kjv,lsg: $n lsg lines"
+m="$("$tool" xref "John 3:16" | "$tool" show kjv - | wc -l)"
+[[ "$n" == "$m" && "$n" -gt 23 ]] || fail "xref John 3:16 | show kjv,lsg: $n lsg lines, $m verses"
 
 # books: one line per book; counts; local names aligned by display width
 first="$("$tool" books kjv | head -1)"

@@ -14,34 +14,8 @@
 
 namespace {
 
-struct Row {
-  int book, chapter, verse;
-  bool operator==(const Row &o) const {
-    return book == o.book && chapter == o.chapter && verse == o.verse;
-  }
-};
-
-std::ostream &operator<<(std::ostream &os, const Row &r) {
-  return os << r.book << " " << r.chapter << ":" << r.verse;
-}
-
-// "43 3:16-18 | 45 5:8": book number, chapter, first and last verse.
-std::vector<Row> expand(const char *spec) {
-  std::vector<Row> out;
-  std::string s = spec;
-  size_t at = 0;
-  while (at < s.size()) {
-    size_t bar = s.find('|', at);
-    std::string part = s.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
-    int b = 0, c = 0, v1 = 0, v2 = 0;
-    int n = sscanf(part.c_str(), "%d %d:%d-%d", &b, &c, &v1, &v2);
-    if (n == 3) v2 = v1;
-    for (int v = v1; v <= v2; v++) out.push_back(Row{b, c, v});
-    if (bar == std::string::npos) break;
-    at = bar + 1;
-  }
-  return out;
-}
+using reader_test::expand;
+using reader_test::Row;
 
 struct Result {
   int rc;
@@ -227,7 +201,8 @@ TEST(ReaderPassage, RefusalsNameWhatWasNotUnderstood) {
 TEST(ReaderPassage, NothingFoundSaysWhichPart) {
   EXPECT_EQ(orvo_reader_passage("kjv", "John 30"), 1);
   EXPECT_STREQ(orvo_reader_last_error(), "orvo_reader_passage: \"John 30\" is not in kjv");
-  EXPECT_STREQ(orvo_reader_json(), "{\"passage\":\"John 30\",\"versions\":[\"kjv\"],\"verses\":[]}");
+  EXPECT_STREQ(orvo_reader_json(),
+               "{\"passage\":\"John 30\",\"versions\":[\"kjv\"],\"verses\":[],\"missing\":[\"John 30\"]}");
   // Odes is in no version of these two
   EXPECT_EQ(orvo_reader_passage("kjv,web", "Odes 1:1"), 1);
   EXPECT_STREQ(orvo_reader_last_error(), "orvo_reader_passage: \"Odes 1:1\" is in none of kjv, web");

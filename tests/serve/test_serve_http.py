@@ -73,28 +73,42 @@ class Endpoints(unittest.TestCase):
 
     def test_xref_with_texts_in_several_scripts(self):
         ref = "John 3:16"
-        status, body = SERVER.get_json("/v1/xref?ref=%s&versions=kjv,synodal,byz,cuv" % q(ref))
+        status, body = SERVER.get_json("/v1/xref?ref=%s&versions=kjv,synodal,byz,cuv&limit=3" % q(ref))
         self.assertEqual(status, 200, body)
-        self.assertEqual(body["ref"], ref)
+        self.assertEqual(body["passage"], ref)
         self.assertEqual(body["versions"], ["kjv", "synodal", "byz", "cuv"])
-        entries = {e["ref"]: e["texts"] for e in body["crossrefs"]}
-        isaiah = entries["Isaiah 53:5"]
-        self.assertIn("wounded for our transgressions", isaiah[0])
-        self.assertIn("Но Он изъязвлен был за грехи наши", isaiah[1])
-        self.assertIsNone(isaiah[2])  # the Greek New Testament has no Isaiah
-        self.assertRegex(isaiah[3], "[\u4e00-\u9fff]")
-        romans = entries["Romans 5:8"]
-        self.assertRegex(romans[2], "[\u0370-\u03ff\u1f00-\u1fff]")
-        # Hebrew, with its points, from a Hebrew version.
-        status, body = SERVER.get_json("/v1/xref?ref=Gen+1:1&versions=wlc")
+        self.assertIn("OpenBible.info", body["source"]["attribution"])
+        self.assertEqual(body["source"]["license"], "CC BY 4.0")
+        row = body["verses"][0]
+        self.assertEqual((row["total"], len(row["links"])), (23, 3))
+        romans = row["links"][0]
+        self.assertEqual((romans["ref"], romans["votes"]), ("Romans 5:8", 978))
+        for i, v in enumerate(body["versions"]):  # each text as the passage endpoint reads it
+            status, p = SERVER.get_json("/v1/passage?ref=Romans+5:8&versions=" + v)
+            self.assertEqual(romans["texts"][i], p["verses"][0]["texts"][0], v)
+        self.assertRegex(romans["texts"][1], "[\u0400-\u04ff]")
+        self.assertRegex(romans["texts"][2], "[\u0370-\u03ff\u1f00-\u1fff]")
+        self.assertRegex(romans["texts"][3], "[\u4e00-\u9fff]")
+        # Hebrew, with its points, in its own numbering: English Psalm 33:6
+        # is wlc's 33:6, Malachi 4:1 its 3:19.
+        status, body = SERVER.get_json("/v1/xref?ref=Gen+1:1&versions=wlc&min_votes=1")
         self.assertEqual(status, 200, body)
-        psalm = {e["ref"]: e["texts"][0] for e in body["crossrefs"]}["Psalm 33:6"]
+        psalm = {e["ref"]: e["texts"][0] for e in body["verses"][0]["links"]}["Psalms 33:6"]
         self.assertRegex(psalm, "[\u05d0-\u05ea]")
         self.assertRegex(psalm, "[\u05b0-\u05bc]")
-        # Without versions=, references only.
+        status, body = SERVER.get_json("/v1/xref?ref=Mal+3:19&versions=wlc")
+        self.assertEqual(body["verses"][0]["kjv_ref"], "Malachi 4:1")
+        # Without versions=, references only; to=true: the verses that link to it.
         status, body = SERVER.get_json("/v1/xref?ref=jn+3:16")
         self.assertEqual(status, 200)
-        self.assertEqual(set(body["crossrefs"][0]), {"ref"})
+        self.assertEqual(set(body["verses"][0]["links"][0]), {"ref", "votes"})
+        status, body = SERVER.get_json("/v1/xref?ref=1+John+4:10&to=true")
+        links = {e["ref"]: e for e in body["verses"][0]["links"]}
+        self.assertEqual((body["direction"], links["John 3:16"]["target"]), ("to", "1 John 4:9\u201310"))
+        # The vote filter: Eph 6:17's negative pair shows only when asked for.
+        refs = lambda path: [e["ref"] for e in SERVER.get_json(path)[1]["verses"][0]["links"]]
+        self.assertNotIn("1 Samuel 17:58", refs("/v1/xref?ref=Eph+6:17"))
+        self.assertIn("1 Samuel 17:58", refs("/v1/xref?ref=Eph+6:17&min_votes=-100"))
 
     def test_headers_etag_head_and_options(self):
         status, h, body = SERVER.get("/v1/xref?ref=John+3:16&versions=kjv")
@@ -158,7 +172,11 @@ class Errors(unittest.TestCase):
             ("/nowhere", 404, "no such path"),
             ("/v1/books/", 404, None),
             ("/v1/xref", 400, "missing parameter 'ref'"),
-            ("/v1/xref?ref=John", 400, "bible_crossrefs"),
+            ("/v1/xref?ref=John+3:16&limit=ten", 400, "parameter 'limit'"),
+            ("/v1/xref?ref=John+3:16&min_votes=1.5", 400, "parameter 'min_votes'"),
+            ("/v1/xref?ref=John+3:16&to=maybe", 400, "parameter 'to'"),
+            ("/v1/xref?ref=John+3:16&min_votes=100000", 404, "no cross-references"),
+            ("/v1/xref?ref=John+30", 404, "not in English numbering"),
             ("/v1/xref?ref=" + q("Βιβλίο 3:16"), 400, "unknown book"),
             ("/v1/xref?ref=John+3:16&versions=nosuch", 404, "unknown version"),
             ("/v1/xref?ref=John+3:16&versions=" + ",".join(["kjv"] * 9), 400, "too many versions"),
@@ -386,7 +404,7 @@ class Load(unittest.TestCase):
         self.assertEqual(statuses.count(b"HTTP/1.1 200"), 1000, set(statuses))
         bodies = {r.split(b"\r\n\r\n", 1)[1] for r in replies}
         self.assertEqual(len(bodies), 1)
-        self.assertIn("Isaiah 53:5", json.loads(bodies.pop())["crossrefs"][0]["ref"])
+        self.assertEqual("Romans 5:8", json.loads(bodies.pop())["verses"][0]["links"][0]["ref"])
 
     def test_connection_limit_gives_503_then_recovers(self):
         server = Server(BINARY, "--threads", "2", "--max-connections", "20").start()

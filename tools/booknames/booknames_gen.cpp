@@ -3,7 +3,8 @@
 //   orvo-bible-booknames-gen --names names.tsv --ambiguous ambiguous.tsv --out table.c
 //
 // Reads the book-name data (one row per language, book, form and kind; forms
-// ambiguous within a language listed apart) and writes a C source holding
+// ambiguous within a language listed apart), adds the reader's few extra
+// forms (reader/booknames_extra.cpp) and writes a C source holding
 // every form folded for matching (see reader/booknames_norm.h), sorted for
 // binary search, and the display name of each book in each language.
 // Exits 1 with "file:line: reason" on malformed data.
@@ -20,6 +21,7 @@
 
 #include <utf8proc.h>
 
+#include "booknames_extra.h"
 #include "booknames_norm.h"
 #include "booknames_table.h"
 
@@ -176,6 +178,21 @@ int main(int argc, char **argv) {
     }
     entries.push_back({fold(form, true, where), fold(form, false, where), lang, book, 0});
     longest = std::max(longest, codepoints(form));
+  }
+
+  // The reader's extra forms, each one the data lacks in its language (a
+  // language the data does not have gets none).
+  for (size_t i = 0; i < BN_EXTRA_FORM_COUNT; i++) {
+    const BnExtraForm &x = BN_EXTRA_FORMS[i];
+    const std::string where = "booknames_extra.cpp: " + std::string(x.lang) + " " + x.form;
+    if (std::find(langs.begin(), langs.end(), std::string(x.lang)) == langs.end()) continue;
+    int lang = lang_index(x.lang, where, false);
+    if (x.book < 1 || x.book >= BN_BOOK_SLOTS) die(where, "book number out of range");
+    std::string key = fold(x.form, true, where);
+    for (const Entry &e : entries)
+      if (e.lang == lang && e.key == key) die(where, "the data already has this form");
+    entries.push_back({key, fold(x.form, false, where), lang, x.book, 0});
+    longest = std::max(longest, codepoints(x.form));
   }
 
   std::vector<std::vector<int>> ambig;

@@ -66,7 +66,8 @@ int import_and_show(const std::string &file, const std::string &ref, bool json) 
 int import_files(const std::vector<std::string> &files) {
   for (const std::string &file : files) {
     if (bible_import_file(file.c_str()) != 0) {
-      std::fprintf(stderr, "orvo-bible: %s: %s\n", utf8_clean(file).c_str(), bible_last_error());
+      std::fprintf(stderr, "orvo-bible: %s: %s\n", utf8_clean(file).c_str(),
+                   plain_message(bible_last_error()).c_str());
       return EXIT_BAD_INPUT;
     }
   }

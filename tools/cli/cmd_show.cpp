@@ -1,8 +1,10 @@
 // orvo-bible show VERSIONS PASSAGE...: a passage in one or more versions,
 // read through the reader library; one verse a line with its reference, or,
 // for several versions, each verse followed by its text in each, labelled.
-// Several versions are aligned by meaning (English numbering, each version's
-// own reference shown where it differs) unless --own-numbering is given.
+// Several versions are aligned by meaning (the passage read in the first
+// version's numbering, each version's own reference shown where it differs)
+// unless --own-numbering is given. Parts of the passage no version holds are
+// named on standard error; an unknown book comes with the nearest names.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,39 +22,6 @@
 namespace {
 
 const char NOT_IN_VERSION[] = "(not in this version)";
-
-// The passage from the arguments: several are one list ("John 3:16"
-// "Rom 5:8"), a line break separates items too (so the lines xref prints can
-// be given as they are), and "-" reads the lines of standard input.
-std::string passage_of(const std::vector<std::string> &args) {
-  std::vector<std::string> items;
-  auto add_lines = [&items](const std::string &text) {
-    size_t at = 0;
-    while (at <= text.size()) {
-      size_t nl = text.find('\n', at);
-      std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.find_first_not_of(" \t") != std::string::npos) items.push_back(line);
-      if (nl == std::string::npos) break;
-      at = nl + 1;
-    }
-  };
-  for (const std::string &a : args) {
-    if (a == "-") {
-      std::string all, line;
-      while (std::getline(std::cin, line)) all += line + "\n";
-      add_lines(all);
-    } else {
-      add_lines(a);
-    }
-  }
-  std::string out;
-  for (const std::string &item : items) {
-    if (!out.empty()) out += "; ";
-    out += item;
-  }
-  return out;
-}
 
 // "Psalms 3:0" is a psalm title.
 std::string row_label(const char *ref, yyjson_val *row) {
@@ -160,24 +129,70 @@ void print_rows(yyjson_val *root, bool english_names) {
   }
 }
 
+// The first id of a version list: the numbering a passage is read in.
+std::string first_version(const std::string &versions) {
+  std::string id = versions.substr(0, versions.find(','));
+  size_t a = id.find_first_not_of(" \t"), b = id.find_last_not_of(" \t");
+  return a == std::string::npos ? "" : id.substr(a, b - a + 1);
+}
+
+// "; did you mean John, James?" for a passage whose book is unknown, or "".
+std::string nearest_books(const std::string &versions, const std::string &passage) {
+  if (orvo_reader_nearest_books(versions.c_str(), passage.c_str()) != 0) return "";
+  const char *out = orvo_reader_json();
+  yyjson_doc *doc = yyjson_read(out, std::strlen(out), 0);
+  std::string names;
+  size_t i, n;
+  yyjson_val *b;
+  yyjson_arr_foreach(yyjson_obj_get(yyjson_doc_get_root(doc), "books"), i, n, b) {
+    const char *name = yyjson_get_str(yyjson_obj_get(b, "name"));
+    names += (names.empty() ? "" : ", ") + std::string(name ? name : "");
+  }
+  yyjson_doc_free(doc);
+  return names.empty() ? "" : "; did you mean " + names + "?";
+}
+
+// The note on the parts of a found passage that no version named holds:
+// "not in kjv: Romans 23", "in none of kjv, lsg: John 3:99; Jude 1:30".
+void note_missing(yyjson_val *root) {
+  yyjson_val *missing = yyjson_obj_get(root, "missing");
+  if (!yyjson_arr_size(missing)) return;
+  std::string parts, labels;
+  size_t i, n;
+  yyjson_val *v;
+  yyjson_arr_foreach(missing, i, n, v) parts += (i ? "; " : "") + std::string(yyjson_get_str(v));
+  yyjson_arr_foreach(yyjson_obj_get(root, "versions"), i, n, v)
+    labels += (i ? ", " : "") + std::string(yyjson_get_str(v));
+  bool several = yyjson_arr_size(yyjson_obj_get(root, "versions")) > 1;
+  std::fprintf(stderr, "orvo-bible: %s %s: %s\n", several ? "in none of" : "not in", labels.c_str(),
+               utf8_clean(parts).c_str());
+}
+
 int show(const std::string &versions, const std::vector<std::string> &args, bool json,
          bool own_numbering, bool english_names) {
-  std::string passage = passage_of(args);
+  std::string passage = passage_from_args(args);
   bool several = versions.find(',') != std::string::npos;
-  int rc = several && !own_numbering ? orvo_reader_aligned(versions.c_str(), passage.c_str())
-                                     : orvo_reader_passage(versions.c_str(), passage.c_str());
+  int rc = several && !own_numbering
+               ? orvo_reader_aligned_in(versions.c_str(), passage.c_str(), first_version(versions).c_str())
+               : orvo_reader_passage(versions.c_str(), passage.c_str());
+  if (rc < 0 && orvo_reader_last_error_code() == ORVO_READER_E_UNKNOWN_BOOK) {
+    std::string message = orvo_reader_last_error();
+    message += nearest_books(versions, passage);
+    print_error_message(message.c_str(), ORVO_READER_E_UNKNOWN_BOOK);
+    return EXIT_BAD_INPUT;
+  }
   if (rc < 0) return reader_status(rc);
   const char *out = orvo_reader_json();
+  yyjson_doc *doc = yyjson_read(out, std::strlen(out), 0);
+  int status = EXIT_FOUND;
   if (json) {
-    if (print_json_text(out, "orvo_reader_passage") != 0) return EXIT_BAD_INPUT;
-    return reader_status(rc);
-  }
-  if (rc == 0) {
-    yyjson_doc *doc = yyjson_read(out, std::strlen(out), 0);
+    if (print_json_text(out, "orvo_reader_passage") != 0) status = EXIT_BAD_INPUT;
+  } else if (rc == 0) {
     print_rows(yyjson_doc_get_root(doc), english_names);
-    yyjson_doc_free(doc);
   }
-  return reader_status(rc);
+  if (rc == 0) note_missing(yyjson_doc_get_root(doc));
+  yyjson_doc_free(doc);
+  return status == EXIT_FOUND ? reader_status(rc) : status;
 }
 
 // Prints the chapter that a successful chapter-mode lookup found, one
@@ -197,6 +212,39 @@ void print_chapter(const std::string &ref) {
 }
 
 }  // namespace
+
+// The passage from the arguments: several are one list ("John 3:16"
+// "Rom 5:8"), a line break separates items too (so the lines xref prints can
+// be given as they are), and "-" reads the lines of standard input.
+std::string passage_from_args(const std::vector<std::string> &args) {
+  std::vector<std::string> items;
+  auto add_lines = [&items](const std::string &text) {
+    size_t at = 0;
+    while (at <= text.size()) {
+      size_t nl = text.find('\n', at);
+      std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find_first_not_of(" \t") != std::string::npos) items.push_back(line);
+      if (nl == std::string::npos) break;
+      at = nl + 1;
+    }
+  };
+  for (const std::string &a : args) {
+    if (a == "-") {
+      std::string all, line;
+      while (std::getline(std::cin, line)) all += line + "\n";
+      add_lines(all);
+    } else {
+      add_lines(a);
+    }
+  }
+  std::string out;
+  for (const std::string &item : items) {
+    if (!out.empty()) out += "; ";
+    out += item;
+  }
+  return out;
+}
 
 int print_reference(const std::string &ref) {
   int rc = bible_lookup(ref.c_str());
@@ -232,12 +280,16 @@ void add_show_command(CLI::App &app, int &status) {
   cmd->footer(
       "One verse a line with its reference; with several versions each verse is followed by its "
       "text in each version, labelled. Several versions are aligned by meaning: the passage is read "
-      "in English (King James) numbering and each version shows the verses that say the same, "
-      "labelled with its own reference as its readers name it (synodal's Псалтирь 22:1 beside "
-      "Psalms 23:1; with --english-names, [Psalms 22:1] where it differs); a psalm title is a row "
-      "of its own. A verse a version does not have prints "
-      "as \"" +
-      std::string(NOT_IN_VERSION) + "\".\nExit status: 0 found, 1 nothing found, 2 bad input.");
+      "in the numbering of the first version named and each version shows the verses that say the "
+      "same, labelled with its own reference as its readers name it (kjv,synodal \"Ps 23:1\": "
+      "synodal's Псалтирь 22:1 beside Psalms 23:1; synodal,kjv \"Пс 22:1\": the same verses, in "
+      "synodal's numbering; with --english-names, [Psalms 22:1] where it differs); a psalm title is "
+      "a row of its own. A verse a version does not have prints as \"" +
+      std::string(NOT_IN_VERSION) +
+      "\"; parts of the passage no version holds are named on standard error. Citations follow "
+      "the convention of the book name's language: \"Joh 3,16\" is John 3:16 in German, "
+      "\"Jean 3.16\" in French, \"約翰福音3章16節\" in Chinese.\n"
+      "Exit status: 0 found, 1 nothing found, 2 bad input.");
   cmd->callback(
       [&status] { status = show(versions, passage, show_json, own_numbering, english_names); });
 }

@@ -24,6 +24,15 @@ void add_serve_command(CLI::App &app, int &status);
 // one numbered verse a line. Returns the exit status; errors go to stderr.
 int print_reference(const std::string &ref);
 
+// The passage of show's and xref's arguments: several are one list ("John
+// 3:16" "Rom 5:8"), a line break separates items too (so the lines xref
+// prints can be given as they are), and "-" reads the lines of standard input.
+std::string passage_from_args(const std::vector<std::string> &args);
+
+// A library message for people: "function: reason" without the function
+// (the tool's users call none), cleaned to valid UTF-8.
+std::string plain_message(const char *message);
+
 // Prints the library's last error on standard error.
 void print_library_error();
 

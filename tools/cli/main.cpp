@@ -14,8 +14,18 @@
 #include "orvo_bible_reader.h"
 #include "output.h"
 #include "orvo_ascii.h"
+#include "orvo_edit_distance.h"
 
-void print_library_error() { std::fprintf(stderr, "orvo-bible: %s\n", bible_last_error()); }
+std::string plain_message(const char *message) {
+  std::string m = message ? message : "";
+  size_t colon = m.find(": ");
+  bool function = colon != std::string::npos && colon > 0;
+  for (size_t i = 0; function && i < colon; i++)
+    function = (m[i] >= 'a' && m[i] <= 'z') || (m[i] >= '0' && m[i] <= '9') || m[i] == '_';
+  return utf8_clean(function ? m.substr(colon + 2) : m);
+}
+
+void print_library_error() { std::fprintf(stderr, "orvo-bible: %s\n", plain_message(bible_last_error()).c_str()); }
 
 int status_of(int library_result) {
   if (library_result == 0) return EXIT_FOUND;
@@ -46,7 +56,7 @@ int exit_status_of_kind(int code) {
 }
 
 void print_error_message(const char *message, int code) {
-  std::fprintf(stderr, "orvo-bible: %s\n", utf8_clean(message ? message : "").c_str());
+  std::fprintf(stderr, "orvo-bible: %s\n", plain_message(message).c_str());
   if (code == ORVO_READER_E_UNKNOWN_VERSION) {
     std::string list;
     for (const std::string &id : builtin_version_ids()) list += (list.empty() ? "" : ", ") + id;
@@ -61,7 +71,7 @@ void print_load_error(const std::string &id) {
     std::string quoted = "unknown version \"" + utf8_clean(id) + "\"";
     print_error_message(quoted.c_str(), code);
   } else {
-    std::fprintf(stderr, "orvo-bible: %s: %s\n", utf8_clean(id).c_str(), message);
+    std::fprintf(stderr, "orvo-bible: %s: %s\n", utf8_clean(id).c_str(), plain_message(message).c_str());
   }
 }
 
@@ -97,21 +107,15 @@ std::string version_text() {
   return s;
 }
 
-// Edit distance (insertions, deletions, substitutions, each 1) of two words.
+// Edit distance of two words, by bytes, ASCII case ignored.
 size_t edit_distance(const std::string &a, const std::string &b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); j++) row[j] = j;
-  for (size_t i = 1; i <= a.size(); i++) {
-    size_t diag = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); j++) {
-      size_t up = row[j];
-      size_t cost = orvo_ascii_fold((unsigned char)a[i - 1]) == orvo_ascii_fold((unsigned char)b[j - 1]) ? 0 : 1;
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + cost});
-      diag = up;
-    }
-  }
-  return row[b.size()];
+  auto units = [](const std::string &s) {
+    std::vector<uint32_t> u;
+    for (unsigned char c : s) u.push_back(orvo_ascii_fold(c));
+    return u;
+  };
+  std::vector<uint32_t> x = units(a), y = units(b);
+  return orvo_edit_distance(x.data(), x.size(), y.data(), y.size(), SIZE_MAX - 1);
 }
 
 // The first word that is not an option, when it names no subcommand: says so,
@@ -141,7 +145,8 @@ bool unknown_subcommand(CLI::App &app, int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  CLI::App app{"orvo-bible: read, search and cross-reference the built-in Bible versions"};
+  // Named, so that help shows "orvo-bible", not the path it was run by.
+  CLI::App app{"orvo-bible: read, search and cross-reference the built-in Bible versions", "orvo-bible"};
   app.require_subcommand(1);
   app.set_version_flag("--version", version_text(), "Print the tool's and the libraries' versions");
   int status = EXIT_FOUND;

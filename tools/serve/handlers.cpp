@@ -3,11 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <yyjson.h>
-
 #include "assets.h"
 #include "listing.h"
-#include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 
 namespace {
@@ -155,86 +152,37 @@ Reply search(const Query &q) {
   return reader_reply(rc == 1 ? 0 : rc);
 }
 
-// Splits "kjv, lsg" into trimmed ids.
-std::vector<std::string> split_ids(const std::string &list) {
-  std::vector<std::string> ids;
-  size_t pos = 0;
-  while (pos <= list.size()) {
-    size_t comma = list.find(',', pos);
-    if (comma == std::string::npos) comma = list.size();
-    std::string id = list.substr(pos, comma - pos);
-    pos = comma + 1;
-    size_t a = id.find_first_not_of(' '), b = id.find_last_not_of(' ');
-    ids.push_back(a == std::string::npos ? "" : id.substr(a, b - a + 1));
-  }
-  return ids;
+// A whole number parameter from lo to hi into *out; false when it is not one.
+bool int_param(const Query &q, const char *name, long lo, long hi, int *out) {
+  const std::string *s = serve_query_get(q, name);
+  if (!s) return true;
+  char *end = nullptr;
+  long v = std::strtol(s->c_str(), &end, 10);
+  if (s->empty() || *end || v < lo || v > hi) return false;
+  *out = (int)v;
+  return true;
 }
 
-// The text of verse `ref` in version id, read through the reader (into
-// *out); false when the version does not have it.
-bool verse_text(const std::string &id, const char *ref, std::string *out) {
-  if (orvo_reader_passage(id.c_str(), ref) != 0) return false;
-  const char *json = orvo_reader_json();
-  yyjson_doc *doc = yyjson_read(json, std::strlen(json), 0);
-  yyjson_val *verse = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "verses"));
-  const char *text = yyjson_get_str(yyjson_arr_get_first(yyjson_obj_get(verse, "texts")));
-  if (text) out->assign(text, yyjson_get_len(yyjson_arr_get_first(yyjson_obj_get(verse, "texts"))));
-  yyjson_doc_free(doc);
-  return text != nullptr;
-}
-
+// The cross-references of a passage (ref), strongest first: min_votes (1),
+// limit per verse (all), to (the verses that link to it), each link with its
+// text in each of versions (none: references alone).
 Reply xref(const Query &q) {
   const std::string *ref = serve_query_get(q, "ref");
   if (!ref || ref->empty()) return missing("ref");
   const std::string *versions = serve_query_get(q, "versions");
-  std::vector<std::string> ids;
-  if (versions && !versions->empty()) {
+  if (versions && !versions->empty())
     if (std::string why = check_versions(*versions); !why.empty()) return serve_error(400, why);
-    ids = split_ids(*versions);
-    // Each id is checked (and its corpus read) before the list is made.
-    for (const std::string &id : ids)
-      if (orvo_reader_passage(id.c_str(), "Gen 1:1") < 0) return reader_reply(-1);
-  }
-  int rc = bible_crossrefs(ref->c_str());
-  if (rc < 0) return serve_error(400, bible_last_error());
-  if (rc == 1) return serve_error(404, "no cross-references for this verse");
-  const char *json = orvo_crossrefs_json();
-  yyjson_doc *list = yyjson_read(json, std::strlen(json), 0);
-  yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
-  yyjson_mut_val *root = yyjson_mut_obj(doc);
-  yyjson_mut_doc_set_root(doc, root);
-  yyjson_mut_obj_add_strcpy(doc, root, "ref", ref->c_str());
-  if (!ids.empty()) {
-    yyjson_mut_val *vs = yyjson_mut_obj_add_arr(doc, root, "versions");
-    for (const std::string &id : ids) yyjson_mut_arr_add_strcpy(doc, vs, id.c_str());
-  }
-  yyjson_mut_val *out = yyjson_mut_obj_add_arr(doc, root, "crossrefs");
-  size_t i, n;
-  yyjson_val *v;
-  yyjson_arr_foreach(yyjson_doc_get_root(list), i, n, v) {
-    const char *target = yyjson_get_str(v);
-    if (!target) continue;
-    yyjson_mut_val *entry = yyjson_mut_arr_add_obj(doc, out);
-    yyjson_mut_obj_add_strcpy(doc, entry, "ref", target);
-    if (ids.empty()) continue;
-    yyjson_mut_val *texts = yyjson_mut_obj_add_arr(doc, entry, "texts");
-    for (const std::string &id : ids) {
-      std::string text;
-      if (verse_text(id, target, &text))
-        yyjson_mut_arr_add_strncpy(doc, texts, text.data(), text.size());
-      else
-        yyjson_mut_arr_add_null(doc, texts);
-    }
-  }
-  size_t len = 0;
-  char *body = yyjson_mut_write(doc, 0, &len);
-  yyjson_mut_doc_free(doc);
-  yyjson_doc_free(list);
-  if (!body) return serve_error(500, "out of memory");
-  Reply r;
-  r.body.assign(body, len);
-  std::free(body);
-  return r;
+  int min_votes = 1, limit = 0;
+  if (!int_param(q, "min_votes", -1000000, 1000000, &min_votes))
+    return serve_error(400, "parameter 'min_votes' must be a whole number");
+  if (!int_param(q, "limit", 0, 1000, &limit))
+    return serve_error(400, "parameter 'limit' must be a whole number from 0 (all) to 1000");
+  const std::string *to = serve_query_get(q, "to");
+  bool want_to = to && (*to == "1" || *to == "true");
+  if (to && !want_to && *to != "0" && *to != "false")
+    return serve_error(400, "parameter 'to' must be true or false");
+  return reader_reply(orvo_reader_crossrefs(versions ? versions->c_str() : nullptr, ref->c_str(),
+                                            min_votes, limit, want_to ? ORVO_READER_XREF_TO : 0));
 }
 
 }  // namespace
