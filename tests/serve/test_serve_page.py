@@ -1,13 +1,19 @@
 """The reading page in headless Chromium against a running `orvo-bible serve`:
 a passage in two versions, the next chapter, a Greek search and its hit, a
 Hebrew passage right to left, a phone-width layout, nothing fetched from
-elsewhere.
+elsewhere; versions aligned by meaning and by their own numbers, each script's
+language and direction, the search view, the display settings and the
+chapter turns that stop at a version's last book. Screenshots of each view at
+desktop and phone size go to page-screenshots/ in the working folder (the
+test's build folder under ctest), for looking at, not for comparing.
 
 usage: test_serve_page.py ORVO_BIBLE_BINARY
 Exits 77 (skipped) when Chromium, chromedriver or selenium is missing;
 ORVO_CHROMIUM and ORVO_CHROMEDRIVER name them when they are not on PATH.
 """
+import json
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -80,6 +86,7 @@ def open_hash(h):
     """Loads the page at #h and waits until it has rendered that state."""
     DRIVER.get(SERVER.url("/") + h)
     wait_ready()
+    close_options()
 
 
 def wait_ready(timeout=30):
@@ -89,6 +96,72 @@ def wait_ready(timeout=30):
 
 def cells(version):
     return DRIVER.find_elements(By.CSS_SELECTOR, '#passage .text[data-version="%s"]' % version)
+
+
+def api(path):
+    status, body = SERVER.get_json(path)
+    assert status == 200, (path, status, body)
+    return body
+
+
+def passage(ref, versions, aligned=False):
+    q = "/v1/passage?ref=%s&versions=%s" % (urllib.parse.quote(ref), versions)
+    return api(q + ("&aligned=true" if aligned else ""))
+
+
+def hash_now():
+    return DRIVER.execute_script("return location.hash")
+
+
+def wait_hash(pred, timeout=30):
+    WebDriverWait(DRIVER, timeout).until(lambda d: pred(urllib.parse.unquote(hash_now()).replace("+", " ")))
+    wait_ready()
+
+
+def by_id(i):
+    return DRIVER.find_element(By.ID, i)
+
+
+def verse_text(cell):
+    """A cell's text without its verse number."""
+    return cell.find_element(By.CSS_SELECTOR, ".t").text
+
+
+def open_options():
+    if not DRIVER.execute_script("return document.getElementById('options').open"):
+        DRIVER.find_element(By.CSS_SELECTOR, "#options summary").click()
+
+
+def close_options():
+    if DRIVER.execute_script("return document.getElementById('options').open"):
+        DRIVER.find_element(By.CSS_SELECTOR, "#options summary").click()
+
+
+SHOTS = os.path.join(os.getcwd(), "page-screenshots")
+
+
+def screenshots(name):
+    """Saves the page as it is at desktop and at phone size."""
+    os.makedirs(SHOTS, exist_ok=True)
+    DRIVER.get_screenshot_as_file(os.path.join(SHOTS, name + "-1280x900.png"))
+    DRIVER.set_window_size(390, 844)
+    try:
+        DRIVER.get_screenshot_as_file(os.path.join(SHOTS, name + "-390x844.png"))
+    finally:
+        DRIVER.set_window_size(1280, 900)
+
+
+def needs_passages(test):
+    if not built("/v1/passage?ref=John+3:16"):
+        test.skipTest("server built without the reader's passages")
+
+
+def needs_search(test):
+    if not built("/v1/search?q=love"):
+        test.skipTest("server built without search")
+
+
+HEBREW_MARKS = re.compile("[\u0591-\u05BD\u05BF\u05C1\u05C2\u05C4\u05C5\u05C7]")
 
 
 class Page(unittest.TestCase):
@@ -181,6 +254,323 @@ class Page(unittest.TestCase):
                 self.assertEqual(ru[0].location["x"], kjv[0].location["x"])
         finally:
             DRIVER.set_window_size(1280, 900)
+
+
+class Alignment(unittest.TestCase):
+    def test_psalm_23_beside_the_synodal_psalm_22_then_own_numbers(self):
+        needs_passages(self)
+        want = passage("Ps 23", "kjv,synodal", aligned=True)["verses"][0]
+        own = passage("Ps 23", "kjv,synodal")["verses"][0]
+        self.assertNotEqual(want["texts"][1], own["texts"][1])
+        open_hash("#/kjv,synodal/Ps+23")
+        kjv, ru = cells("kjv"), cells("synodal")
+        self.assertIn("The LORD is my shepherd", verse_text(kjv[0]))
+        self.assertEqual(verse_text(ru[0]), want["texts"][1])
+        # Each column names its own verse where the numbering differs.
+        self.assertIn("Psalms 23:1", kjv[0].text)
+        self.assertIn(want["refs"][1], ru[0].text)
+        self.assertIn("22:", want["refs"][1])
+        self.assertEqual(kjv[0].location["y"], ru[0].location["y"])
+        screenshots("aligned-kjv-synodal-ps23")
+        by_id("aligned").click()
+        wait_hash(lambda h: "own=1" in h)
+        self.assertEqual(verse_text(cells("synodal")[0]), own["texts"][1])
+        self.assertIn("The LORD is my shepherd", verse_text(cells("kjv")[0]))
+        self.assertFalse(by_id("aligned").is_selected())
+        by_id("aligned").click()
+        wait_hash(lambda h: "own=1" not in h)
+        self.assertEqual(verse_text(cells("synodal")[0]), want["texts"][1])
+
+    def test_verses_left_out_are_named(self):
+        needs_passages(self)
+        want = passage("3 John 1:14-15", "kjv,synodal", aligned=True)
+        open_hash("#/kjv,synodal/3+John+1:14-15")
+        note = by_id("missing")
+        if not want.get("missing"):
+            self.assertFalse(note.is_displayed())
+            self.skipTest("the answer names no verses left out")
+        self.assertTrue(note.is_displayed())
+        for ref in want["missing"]:
+            self.assertIn(ref if isinstance(ref, str) else ref.get("ref", ""), note.text)
+        # Synodal's 3 John 1:14 is two of its verses: both are named.
+        self.assertIn("3 John 1:14", cells("synodal")[0].text)
+
+    def test_a_verse_a_version_lacks_shows_as_such(self):
+        needs_passages(self)
+        want = passage("Rom 16:25-27", "kjv,byz", aligned=True)["verses"]
+        if want[0]["texts"][1] is not None:
+            self.skipTest("byz holds Romans 16:25 here")
+        open_hash("#/kjv,byz/Rom+16:25-27")
+        greek = cells("byz")
+        self.assertEqual(len(greek), len(want))
+        self.assertIn("missing", greek[0].get_attribute("class"))
+        self.assertIn("Now to him that is of power", verse_text(cells("kjv")[0]))
+
+
+class Scripts(unittest.TestCase):
+    def test_language_and_direction_of_each_column(self):
+        needs_passages(self)
+        ids = "kjv,lsg,synodal,cuv,kr,byz"
+        want = passage("John 1:1", ids)["verses"][0]["texts"]
+        open_hash("#/%s/John+1:1" % ids)
+        langs = {"kjv": "en", "lsg": "fr", "synodal": "ru", "cuv": "zh", "kr": "ko", "byz": "grc"}
+        for i, v in enumerate(ids.split(",")):
+            c = cells(v)[0]
+            self.assertEqual(c.get_attribute("lang"), langs[v], v)
+            self.assertEqual(c.get_attribute("dir"), "ltr", v)
+            self.assertEqual(verse_text(c), want[i], v)
+        self.assertIn("Au commencement était la Parole", verse_text(cells("lsg")[0]))
+        self.assertIn("В начале было Слово", verse_text(cells("synodal")[0]))
+        self.assertIn("太初有道", verse_text(cells("cuv")[0]))
+        self.assertIn("태초에", verse_text(cells("kr")[0]))
+        self.assertRegex(verse_text(cells("byz")[0]), "λ[οό]γος")
+        screenshots("six-scripts-john1")
+
+    def test_hebrew_and_arabic_right_to_left_with_numbers_first(self):
+        needs_passages(self)
+        want = passage("Gen 1:1-3", "wlc,svd")["verses"]
+        open_hash("#/wlc,svd/Gen+1:1-3")
+        for v, lang, i in (("wlc", "he", 0), ("svd", "ar", 1)):
+            c = cells(v)[0]
+            self.assertEqual(c.get_attribute("lang"), lang)
+            self.assertEqual(c.get_attribute("dir"), "rtl")
+            self.assertEqual(verse_text(c), want[0]["texts"][i])
+            head = DRIVER.find_element(By.CSS_SELECTOR, '.head[data-version="%s"]' % v)
+            self.assertEqual(head.get_attribute("dir"), "rtl")
+            # The verse number starts the line: on its right.
+            n, t = c.find_element(By.CSS_SELECTOR, ".vn"), c.find_element(By.CSS_SELECTOR, ".t")
+            self.assertEqual(n.text, "1")
+            self.assertGreater(n.location["x"], t.location["x"])
+        # Both right to left: the first version's column is on the right.
+        self.assertGreater(cells("wlc")[0].location["x"], cells("svd")[0].location["x"])
+        # Left to right for comparison: the number on the left.
+        open_hash("#/kjv/Gen+1:1")
+        c = cells("kjv")[0]
+        self.assertLess(c.find_element(By.CSS_SELECTOR, ".vn").location["x"],
+                        c.find_element(By.CSS_SELECTOR, ".t").location["x"] + 1)
+        screenshots("hebrew-arabic-gen1")
+
+    def test_hebrew_points_hidden_for_display_only(self):
+        needs_passages(self)
+        want = passage("Gen 1:1", "wlc,kjv")["verses"][0]["texts"]
+        self.assertTrue(HEBREW_MARKS.search(want[0]))
+        open_hash("#/wlc,kjv/Gen+1:1")
+        open_options()
+        points = by_id("points")
+        self.assertTrue(points.is_selected())
+        points.click()
+        try:
+            bare = verse_text(cells("wlc")[0])
+            self.assertEqual(bare, HEBREW_MARKS.sub("", want[0]))
+            self.assertIn("בראשית", bare)
+            self.assertEqual(verse_text(cells("kjv")[0]), want[1])
+            screenshots("hebrew-without-points")
+            # Kept across a reload.
+            open_hash("#/wlc/Gen+1:1")
+            self.assertEqual(verse_text(cells("wlc")[0]), HEBREW_MARKS.sub("", want[0]))
+            open_options()
+        finally:
+            by_id("points").click()
+            close_options()
+        self.assertEqual(verse_text(cells("wlc")[0]), want[0])
+
+    def test_text_size(self):
+        needs_passages(self)
+        open_hash("#/kjv/John+3:16")
+        size = lambda: float(cells("kjv")[0].value_of_css_property("font-size").rstrip("px"))
+        before = size()
+        open_options()
+        by_id("larger").click()
+        by_id("larger").click()
+        try:
+            self.assertGreater(size(), before)
+        finally:
+            by_id("smaller").click()
+            by_id("smaller").click()
+            close_options()
+        self.assertAlmostEqual(size(), before, delta=0.5)
+
+
+class Search(unittest.TestCase):
+    def test_results_at_the_top_naming_the_versions_then_all_versions(self):
+        needs_search(self)
+        needs_passages(self)
+        open_hash("#/kjv,lsg/John+3")
+        box = by_id("q")
+        box.clear()
+        box.send_keys("aime")
+        by_id("search").click()
+        wait_hash(lambda h: "q=aime" in h)
+        results = by_id("results")
+        self.assertTrue(results.is_displayed())
+        self.assertLess(results.location["y"] + 10, DRIVER.execute_script("return innerHeight"))
+        self.assertFalse(by_id("chapter-nav").is_displayed())
+        self.assertFalse(cells("kjv"))
+        versions = by_id("results-versions").text
+        self.assertIn("King James", versions)
+        self.assertIn("lsg", versions)
+        self.assertIn("aime", DRIVER.title)
+        self.assertNotIn("John 3", DRIVER.title)
+        hits = DRIVER.find_elements(By.CSS_SELECTOR, "#hits li")
+        self.assertTrue(hits)
+        fr = [h for h in hits if h.find_element(By.CSS_SELECTOR, ".version").text == "lsg"]
+        self.assertTrue(fr)
+        self.assertEqual(fr[0].find_elements(By.CSS_SELECTOR, "[lang]")[0].get_attribute("lang"), "fr")
+        screenshots("search-aime")
+        DRIVER.find_element(By.ID, "widen").click()
+        wait_hash(lambda h: "all=1" in h)
+        self.assertIn("all %d versions" % len(api("/v1/versions")), by_id("results-versions").text)
+        self.assertFalse(by_id("widen").is_displayed())
+        found = {e.text for e in DRIVER.find_elements(By.CSS_SELECTOR, "#hits .version")}
+        self.assertGreater(len(found - {"kjv", "lsg"}), 0)
+        by_id("close-search").click()
+        wait_hash(lambda h: "q=" not in h)
+        self.assertEqual(by_id("title").text, "John 3")
+
+    def test_nothing_found_deep_link(self):
+        needs_search(self)
+        open_hash("#/kjv/John+3?q=zzqqxxjj")
+        title = by_id("results-title")
+        self.assertTrue(title.is_displayed())
+        self.assertTrue(title.text.startswith("0 verses"), title.text)
+        self.assertFalse(by_id("chapter-nav").is_displayed())
+        self.assertIn("zzqqxxjj", DRIVER.title)
+        screenshots("search-nothing")
+
+    def test_a_hit_opens_its_chapter_at_the_verse(self):
+        needs_search(self)
+        needs_passages(self)
+        open_hash("#/lsg?q=dieu+a+tant+aime")
+        link = DRIVER.find_element(By.CSS_SELECTOR, "#hits a.hit")
+        self.assertEqual(link.text, "John 3:16")
+        link.click()
+        wait_hash(lambda h: "at=John 3:16" in h)
+        self.assertEqual(by_id("title").text, "John 3")
+        self.assertEqual(len(cells("lsg")), 36)
+        target = DRIVER.find_elements(By.CSS_SELECTOR, "#passage .text.target")
+        self.assertEqual(len(target), 1)
+        self.assertIn("Car Dieu a tant aimé le monde", target[0].text)
+        self.assertFalse(by_id("results").is_displayed())
+
+
+class Comfort(unittest.TestCase):
+    def tearDown(self):
+        DRIVER.execute_script("localStorage.clear()")
+
+    def test_dark_mode_toggle_kept_across_loads(self):
+        open_hash("#/kjv")
+        root = lambda: DRIVER.execute_script("return document.documentElement.className")
+        dark = "dark" in root().split()
+        open_options()
+        by_id("theme").click()
+        self.assertEqual("dark" in root().split(), not dark)
+        bg = DRIVER.execute_script("return getComputedStyle(document.documentElement).backgroundColor")
+        DRIVER.refresh()
+        wait_ready()
+        self.assertEqual("dark" in root().split(), not dark)
+        if built("/v1/passage?ref=John+3:16"):
+            open_hash("#/kjv,lsg/John+1")
+            screenshots("dark-mode" if not dark else "light-mode")
+        open_options()
+        by_id("theme").click()
+        self.assertEqual("dark" in root().split(), dark)
+        self.assertNotEqual(DRIVER.execute_script("return getComputedStyle(document.documentElement).backgroundColor"), bg)
+
+    def test_next_chapter_stops_at_the_versions_last_book(self):
+        needs_passages(self)
+        last = api("/v1/books/svd")["books"][-1]
+        self.assertEqual(last["book"], "Revelation")
+        open_hash("#/svd/Revelation+%d" % len(last["chapters"]))
+        self.assertEqual(len(cells("svd")), last["chapters"][-1])
+        for b in ("next", "next-bottom"):
+            self.assertFalse(by_id(b).is_enabled(), b)
+        before = hash_now()
+        DRIVER.find_element(By.TAG_NAME, "body").send_keys("\ue014")  # the right arrow key
+        self.assertEqual(hash_now(), before)
+        self.assertIn("last chapter", by_id("status").text)
+        # A version that holds more books goes on past Revelation to its next one.
+        kjv = [b["book"] for b in api("/v1/books/kjv")["books"]]
+        after = kjv[kjv.index("Revelation") + 1] if kjv.index("Revelation") + 1 < len(kjv) else None
+        open_hash("#/kjv/Revelation+22")
+        if after:
+            by_id("next-bottom").click()
+            wait_hash(lambda h: after in h)
+            self.assertEqual(by_id("title").text, after + " 1")
+        last = api("/v1/books/kjv")["books"][-1]
+        open_hash("#/kjv/%s+%d" % (urllib.parse.quote_plus(last["book"]), len(last["chapters"])))
+        self.assertFalse(by_id("next").is_enabled())
+
+    def test_keys_turn_chapters_and_slash_goes_to_search(self):
+        needs_passages(self)
+        open_hash("#/kjv/John+3")
+        body = DRIVER.find_element(By.TAG_NAME, "body")
+        body.send_keys("\ue014")
+        wait_hash(lambda h: "John 4" in h)
+        body.send_keys("\ue012")  # left arrow
+        wait_hash(lambda h: "John 3" in h)
+        body.send_keys("/")
+        self.assertEqual(DRIVER.switch_to.active_element.get_attribute("id"), "q")
+
+    def test_bookmarks_and_recent_passages_stay_in_the_browser(self):
+        needs_passages(self)
+        open_hash("#/kjv/John+3")
+        open_hash("#/synodal/John+1")
+        self.assertIn("В начале было Слово", verse_text(cells("synodal")[0]))
+        by_id("bookmark").click()
+        self.assertEqual(by_id("bookmark").get_attribute("aria-pressed"), "true")
+        open_options()
+        marks = DRIVER.find_elements(By.CSS_SELECTOR, "#bookmarks a")
+        self.assertEqual([m.text for m in marks], ["John 1 (synodal)"])
+        recent = [a.text for a in DRIVER.find_elements(By.CSS_SELECTOR, "#recent a")]
+        self.assertEqual(recent[:2], ["John 1 (synodal)", "John 3 (kjv)"])
+        screenshots("options-menu")
+        stored = json.loads(DRIVER.execute_script("return localStorage.getItem('orvo-bible.bookmarks')"))
+        self.assertEqual(len(stored), 1)
+        DRIVER.find_element(By.CSS_SELECTOR, "#recent a[href*='kjv']").click()
+        wait_hash(lambda h: "John 3" in h)
+        self.assertEqual(by_id("bookmark").get_attribute("aria-pressed"), "false")
+        close_options()
+
+    def test_one_version_has_no_labels_on_a_phone_and_print_hides_controls(self):
+        needs_passages(self)
+        DRIVER.set_window_size(390, 844)
+        try:
+            open_hash("#/kjv/John+1")
+            label = DRIVER.execute_script(
+                "return getComputedStyle(document.querySelector('#passage .text'), '::before').content")
+            self.assertIn(label, ("none", "normal"))
+            header = by_id("search-form")
+            self.assertLess(header.location["y"] + header.size["height"], 200)
+            open_hash("#/kjv,synodal/John+1")
+            label = DRIVER.execute_script(
+                "return getComputedStyle(document.querySelector('#passage .text'), '::before').content")
+            self.assertIn("kjv", label)
+        finally:
+            DRIVER.set_window_size(1280, 900)
+        DRIVER.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        try:
+            self.assertFalse(DRIVER.find_element(By.TAG_NAME, "header").is_displayed())
+            self.assertFalse(by_id("chapter-nav").is_displayed())
+            self.assertTrue(cells("kjv")[0].is_displayed())
+        finally:
+            DRIVER.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+
+    def test_copy_a_verse_with_its_reference_and_version(self):
+        needs_passages(self)
+        open_hash("#/lsg/John+3")
+        DRIVER.execute_script(
+            "window.__copied = null; navigator.clipboard.writeText = (t) => { window.__copied = t; return Promise.resolve(); }")
+        cells("lsg")[15].find_element(By.CSS_SELECTOR, ".vn").click()
+        WebDriverWait(DRIVER, 10).until(lambda d: d.execute_script("return window.__copied"))
+        text = DRIVER.execute_script("return window.__copied")
+        self.assertIn("Car Dieu a tant aimé le monde", text)
+        self.assertIn("Jean 3:16", text)
+        self.assertIn(next(v["name"] for v in api("/v1/versions") if v["id"] == "lsg"), text)
+
+    def test_favicon_is_inline(self):
+        open_hash("#/kjv")
+        icon = DRIVER.find_element(By.CSS_SELECTOR, "link[rel=icon]").get_attribute("href")
+        self.assertTrue(icon.startswith("data:image/svg+xml,"), icon)
 
 
 if __name__ == "__main__":

@@ -1,17 +1,51 @@
 // The reading page: passages in one or more versions side by side, chapter by
 // chapter, and search. Everything comes from this server's /v1 endpoints; the
 // state lives in the address: #/kjv,lsg/John+3 and #/byz?q=λόγος&mode=marks.
+// Other parameters: own=1 pairs versions by their own numbers rather than by
+// meaning, all=1 searches every version, at=John+3:16 marks a verse of the
+// chapter shown. Settings, recent passages and bookmarks stay in localStorage.
 "use strict";
 
 const $ = (id) => document.getElementById(id);
-const state = { versions: ["kjv"], ref: "", q: "", mode: "", words: [] };
+const state = { versions: ["kjv"], ref: "", q: "", mode: "", words: [], own: false, all: false, at: "" };
 let catalogue = [];          // /v1/versions rows
 const booksCache = new Map(); // version id -> /v1/books JSON
 let shown = null;             // the passage JSON on screen
+let lastHits = null;          // the search answer on screen
+const turns = { prev: null, next: null }; // the neighbouring chapters of the one shown
+
+// The catalogue's three-letter language codes as the two-letter BCP 47 ones
+// browsers and fonts key on; codes without one (grc) stay as they are.
+const LANG = {
+  eng: "en", fra: "fr", deu: "de", rus: "ru", zho: "zh", kor: "ko", ara: "ar", heb: "he",
+  ell: "el", lat: "la", spa: "es", por: "pt", ita: "it", nld: "nl", fin: "fi", ron: "ro",
+  vie: "vi", epo: "eo", dan: "da", swe: "sv", nor: "no", pol: "pl", ces: "cs", hun: "hu",
+  tur: "tr", ukr: "uk", jpn: "ja", hin: "hi", afr: "af", cym: "cy", gle: "ga", hrv: "hr",
+  srp: "sr", bul: "bg", slk: "sk", slv: "sl", est: "et", lav: "lv", lit: "lt", ind: "id",
+  msa: "ms", tha: "th", swa: "sw", fas: "fa", urd: "ur", amh: "am", cop: "cop", syr: "syr",
+};
 
 function info(id) {
   return catalogue.find((v) => v.id === id) || { id: id, name: id, lang: "", direction: "ltr" };
 }
+function langOf(id) { const l = info(id).lang || ""; return LANG[l] || l; }
+function dirOf(id) { return info(id).direction === "rtl" ? "rtl" : "ltr"; }
+function script(el, id) {
+  const l = langOf(id);
+  if (l) el.lang = l;
+  el.dir = dirOf(id);
+  return el;
+}
+
+// ---- settings kept in this browser
+
+function load(key, fallback) {
+  try { const v = localStorage.getItem("orvo-bible." + key); return v === null ? fallback : JSON.parse(v); } catch (e) { return fallback; }
+}
+function save(key, value) {
+  try { localStorage.setItem("orvo-bible." + key, JSON.stringify(value)); } catch (e) { /* storage off: settings last this visit */ }
+}
+const prefs = { size: load("size", 1), points: load("points", true), theme: load("theme", "") };
 
 async function getJson(path) {
   const r = await fetch(path, { headers: { Accept: "application/json" } });
@@ -47,23 +81,31 @@ function readHash() {
   state.q = p.get("q") || "";
   state.mode = p.get("mode") || "";
   state.words = (p.get("words") || "").split(",").filter(Boolean);
+  state.own = p.get("own") === "1";
+  state.all = p.get("all") === "1";
+  state.at = p.get("at") || "";
 }
 
-function hashFor(versions, ref, q, mode, words) {
+// o: { q, mode, words, own, all, at }
+function hashFor(versions, ref, o) {
+  o = o || {};
   let h = "#/" + versions.map(plus).join(",");
   if (ref) h += "/" + plus(ref);
-  if (q) {
-    const p = new URLSearchParams();
-    p.set("q", q);
-    if (mode) p.set("mode", mode);
-    if (words && words.length) p.set("words", words.join(","));
-    h += "?" + p.toString();
+  const p = new URLSearchParams();
+  if (o.q) {
+    p.set("q", o.q);
+    if (o.mode) p.set("mode", o.mode);
+    if (o.words && o.words.length) p.set("words", o.words.join(","));
+    if (o.all) p.set("all", "1");
   }
-  return h;
+  if (o.own) p.set("own", "1");
+  if (o.at) p.set("at", o.at);
+  const s = p.toString();
+  return s ? h + "?" + s : h;
 }
 
-function go(versions, ref, q, mode, words) {
-  const h = hashFor(versions, ref, q, mode, words);
+function go(versions, ref, o) {
+  const h = hashFor(versions, ref, o);
   if (h === location.hash) render(); else location.hash = h;
 }
 
@@ -107,24 +149,86 @@ function syncForm() {
   $("mode").value = state.mode;
   $("all-words").checked = state.words.includes("all");
   $("whole-words").checked = state.words.includes("whole");
+  $("aligned").checked = !state.own;
 }
 
 // ---- passage
 
-function textCell(text, version) {
-  const d = document.createElement("div");
-  const v = info(version);
+// Hebrew points and cantillation (the combining marks of U+0591–U+05C7; the
+// maqaf, paseq, sof pasuq and nun hafukha are letters' punctuation and stay).
+const HEBREW_MARKS = /[\u0591-\u05BD\u05BF\u05C1\u05C2\u05C4\u05C5\u05C7]/g;
+function display(text, version) {
+  return !prefs.points && langOf(version) === "he" ? text.replace(HEBREW_MARKS, "") : text;
+}
+
+// A reference of the aligned answer: a string, or a list when one verse of
+// the row is several of the version's own ("3 John 1:14–15").
+function refText(r) {
+  if (!Array.isArray(r)) return r || "";
+  if (!r.length) return "";
+  const a = r[0], b = r[r.length - 1], ca = a.lastIndexOf(":"), cb = b.lastIndexOf(":");
+  if (r.length > 1 && ca > 0 && a.slice(0, ca) === b.slice(0, cb)) return a + "\u2013" + b.slice(cb + 1);
+  return r.join(", ");
+}
+
+function copyText(text) {
+  if (navigator.clipboard && window.isSecureContext) return navigator.clipboard.writeText(text);
+  const t = document.createElement("textarea");
+  t.value = text;
+  document.body.appendChild(t);
+  t.select();
+  const ok = document.execCommand("copy");
+  t.remove();
+  return ok ? Promise.resolve() : Promise.reject(new Error("the browser refused to copy"));
+}
+
+function textCell(row, i, version, fullRefs) {
+  const d = script(document.createElement("div"), version);
   d.className = "text";
   d.dataset.version = version;
-  if (v.lang) d.lang = v.lang;
-  d.dir = v.direction === "rtl" ? "rtl" : "ltr";
+  const text = row.texts[i];
+  const own = row.refs ? row.refs[i] : row.ref;
+  const local = (row.local_refs && row.local_refs[i]) || refText(own);
+  d.dataset.ref = refText(own);
+  const n = document.createElement("button");
+  n.type = "button";
+  n.className = "vn";
+  if (own) {
+    n.textContent = fullRefs ? refText(own) : refText(own).replace(/^.*:/, "");
+    n.title = "Copy " + local + " (" + info(version).name + ")";
+  }
+  d.appendChild(n);
+  const t = document.createElement("span");
+  t.className = "t";
   if (text === null || text === undefined) {
     d.classList.add("missing");
-    d.textContent = "\u2014";
+    t.textContent = "\u2014";
+    t.title = "Not in this version";
+    n.disabled = true;
   } else {
-    d.textContent = text;
+    t.textContent = display(text, version);
+    n.addEventListener("click", () => {
+      copyText(text + "\n\u2014 " + local + " (" + info(version).name + ")")
+        .then(() => setStatus("Copied " + local + "."), (e) => setStatus(e.message, true));
+    });
   }
+  d.appendChild(t);
   return d;
+}
+
+function showMissing(p) {
+  const m = $("missing");
+  const list = Array.isArray(p.missing) ? p.missing : [];
+  const names = list.map((x) => {
+    if (typeof x === "string") return x;
+    if (x && typeof x === "object") {
+      const r = refText(x.ref || x.refs || "");
+      return (x.version ? info(x.version).name + ": " : "") + (r || JSON.stringify(x));
+    }
+    return String(x);
+  });
+  m.textContent = names.length ? "Not found here: " + names.join(", ") : "";
+  m.hidden = !names.length;
 }
 
 function showPassage(p) {
@@ -132,31 +236,35 @@ function showPassage(p) {
   const box = $("passage");
   box.textContent = "";
   const grid = document.createElement("div");
-  grid.className = "grid";
+  grid.className = "grid" + (p.versions.length > 1 ? " multi" : "");
   grid.style.setProperty("--cols", String(p.versions.length));
-  grid.appendChild(Object.assign(document.createElement("div"), { className: "head" }));
+  // One script direction for the whole passage lines the columns up in its order.
+  if (p.versions.every((v) => dirOf(v) === "rtl")) grid.dir = "rtl";
   for (const id of p.versions) {
-    const h = document.createElement("div");
+    const h = script(document.createElement("div"), id);
     h.className = "head";
+    h.dataset.version = id;
     h.textContent = info(id).name;
-    h.dir = info(id).direction === "rtl" ? "rtl" : "ltr";
+    h.lang = "en";
     grid.appendChild(h);
   }
   for (const row of p.verses) {
-    const r = document.createElement("div");
-    r.className = "ref";
-    r.textContent = row.chapter + ":" + row.verse;
-    r.title = row.ref;
-    grid.appendChild(r);
-    row.texts.forEach((t, i) => grid.appendChild(textCell(t, p.versions[i])));
+    const differs = Array.isArray(row.refs) && row.refs.some((r) => r !== null && refText(r) !== row.ref);
+    row.texts.forEach((t, i) => grid.appendChild(textCell(row, i, p.versions[i], differs)));
   }
   box.appendChild(grid);
-  const first = p.verses[0], last = p.verses[p.verses.length - 1];
+  showMissing(p);
   $("title").textContent = p.passage;
-  $("chapter-nav").hidden = !first;
-  $("prev").disabled = !first;
-  $("next").disabled = !last;
   document.title = p.passage + " \u2014 orvo-bible";
+}
+
+function markVerse(at) {
+  if (!at) return;
+  const cells = Array.from(document.querySelectorAll("#passage .text"));
+  const c = cells.find((x) => x.dataset.ref === at);
+  if (!c) return;
+  c.classList.add("target");
+  c.scrollIntoView({ block: "center" });
 }
 
 async function books(version) {
@@ -165,7 +273,8 @@ async function books(version) {
 }
 
 // The chapter before (step -1) or after (+1) the one a verse row is in, as
-// "Book n", following the first version's books; null at either end.
+// "Book n", following the books the first version holds, in its order; null
+// past its first or last book.
 async function neighbour(row, step) {
   const b = await books(shown.versions[0]);
   const list = b.books;
@@ -182,101 +291,241 @@ async function neighbour(row, step) {
   return list[i].book + " " + ch;
 }
 
-async function turn(step) {
-  if (!shown || !shown.verses.length) return;
-  const row = step < 0 ? shown.verses[0] : shown.verses[shown.verses.length - 1];
-  try {
-    const ref = await neighbour(row, step);
-    if (ref) go(shown.versions, ref, state.q, state.mode, state.words);
-    else setStatus(step < 0 ? "This is the first chapter." : "This is the last chapter.");
-  } catch (e) {
-    setStatus(e.message, true);
+async function findTurns() {
+  turns.prev = turns.next = null;
+  if (shown && shown.verses.length) {
+    try {
+      [turns.prev, turns.next] = await Promise.all([
+        neighbour(shown.verses[0], -1), neighbour(shown.verses[shown.verses.length - 1], 1)]);
+    } catch (e) {
+      setStatus(e.message, true);
+    }
   }
+  for (const b of document.querySelectorAll(".chapters .prev")) {
+    b.disabled = !turns.prev;
+    b.title = turns.prev || "This is the first chapter";
+  }
+  for (const b of document.querySelectorAll(".chapters .next")) {
+    b.disabled = !turns.next;
+    b.title = turns.next || "This is the last chapter";
+  }
+}
+
+function turn(step) {
+  if (!shown || state.q) return;
+  const ref = step < 0 ? turns.prev : turns.next;
+  if (ref) go(shown.versions, ref, { own: state.own });
+  else setStatus(step < 0 ? "This is the first chapter." : "This is the last chapter.");
+}
+
+// ---- recent passages and bookmarks (this browser only)
+
+function safeHash(h) { return typeof h === "string" && h.startsWith("#/") ? h : null; }
+
+function listLinks(id, items, removable) {
+  const ol = $(id);
+  ol.textContent = "";
+  for (const it of items) {
+    const h = safeHash(it.h);
+    if (!h) continue;
+    const li = document.createElement("li");
+    const a = document.createElement("a");
+    a.href = h;
+    a.textContent = it.t;
+    li.appendChild(a);
+    if (removable) {
+      const x = document.createElement("button");
+      x.type = "button";
+      x.textContent = "\u00d7";
+      x.title = "Remove this bookmark";
+      x.addEventListener("click", () => { save("bookmarks", load("bookmarks", []).filter((b) => b.h !== it.h)); showLists(); });
+      li.appendChild(x);
+    }
+    ol.appendChild(li);
+  }
+  if (!ol.children.length) ol.appendChild(Object.assign(document.createElement("li"), { className: "none", textContent: "none yet" }));
+}
+
+function currentEntry() {
+  return { h: hashFor(shown.versions, state.ref, { own: state.own }), t: shown.passage + " (" + shown.versions.join(", ") + ")" };
+}
+
+function showLists() {
+  const marks = load("bookmarks", []);
+  listLinks("bookmarks", marks, true);
+  listLinks("recent", load("recent", []), false);
+  const b = $("bookmark");
+  const on = !!shown && marks.some((m) => m.h === currentEntry().h);
+  b.setAttribute("aria-pressed", String(on));
+  b.textContent = on ? "\u2605" : "\u2606";
+  b.title = on ? "Remove the bookmark" : "Bookmark this passage";
+}
+
+function remember() {
+  const e = currentEntry();
+  save("recent", [e].concat(load("recent", []).filter((r) => r.h !== e.h)).slice(0, 12));
+}
+
+function toggleBookmark() {
+  if (!shown) return;
+  const e = currentEntry();
+  const marks = load("bookmarks", []);
+  save("bookmarks", marks.some((m) => m.h === e.h) ? marks.filter((m) => m.h !== e.h) : [e].concat(marks).slice(0, 100));
+  showLists();
 }
 
 // ---- search
 
 // The hit's text with its match marked; match holds UTF-8 byte offsets.
-function markedText(text, match) {
+function markedText(text, match, version) {
   const span = document.createElement("span");
   if (!Array.isArray(match) || match.length !== 2) {
-    span.textContent = text;
+    span.textContent = display(text, version);
     return span;
   }
   const bytes = new TextEncoder().encode(text);
   const dec = new TextDecoder();
   const a = Math.max(0, Math.min(bytes.length, match[0]));
   const b = Math.max(a, Math.min(bytes.length, match[1]));
-  span.appendChild(document.createTextNode(dec.decode(bytes.slice(0, a))));
+  span.appendChild(document.createTextNode(display(dec.decode(bytes.slice(0, a)), version)));
   const m = document.createElement("mark");
-  m.textContent = dec.decode(bytes.slice(a, b));
+  m.textContent = display(dec.decode(bytes.slice(a, b)), version);
   span.appendChild(m);
-  span.appendChild(document.createTextNode(dec.decode(bytes.slice(b))));
+  span.appendChild(document.createTextNode(display(dec.decode(bytes.slice(b)), version)));
   return span;
 }
 
+function searched() {
+  return state.all && catalogue.length ? catalogue.map((v) => v.id) : state.versions;
+}
+
+// Asks at most 8 versions a request (the server's cap), all at once, and
+// puts the answers together in the order the versions were named.
+async function search() {
+  const ids = searched();
+  const parts = [];
+  for (let i = 0; i < ids.length; i += 8) {
+    let path = "/v1/search?q=" + encodeURIComponent(state.q) + "&versions=" + encodeURIComponent(ids.slice(i, i + 8).join(","));
+    if (state.mode) path += "&mode=" + encodeURIComponent(state.mode);
+    if (state.words.length) path += "&words=" + encodeURIComponent(state.words.join(","));
+    parts.push(getJson(path));
+  }
+  const all = await Promise.all(parts);
+  return {
+    query: all[0].query, versions: ids,
+    total: all.reduce((n, r) => n + r.total, 0),
+    hits: [].concat(...all.map((r) => r.hits)),
+  };
+}
+
 function showHits(res) {
+  lastHits = res;
   const list = $("hits");
   list.textContent = "";
   for (const h of res.hits) {
     const li = document.createElement("li");
     const a = document.createElement("a");
     a.className = "hit";
-    a.href = hashFor([h.version], h.ref, state.q, state.mode, state.words);
+    a.href = hashFor([h.version], h.book + " " + h.chapter, { at: h.ref });
     a.textContent = h.ref;
     li.appendChild(a);
     const v = document.createElement("span");
     v.className = "version";
     v.textContent = h.version;
+    v.title = info(h.version).name;
     li.appendChild(v);
-    const t = markedText(h.text, h.match);
-    const vi = info(h.version);
-    if (vi.lang) t.lang = vi.lang;
-    t.dir = vi.direction === "rtl" ? "rtl" : "ltr";
-    li.appendChild(t);
+    li.appendChild(script(markedText(h.text, h.match, h.version), h.version));
     list.appendChild(li);
   }
   const n = res.hits.length;
-  $("results-title").textContent = n === res.total
-    ? n + (n === 1 ? " verse" : " verses") + " with \u201c" + res.query + "\u201d"
-    : "First " + n + " of " + res.total + " verses with \u201c" + res.query + "\u201d";
+  const what = " with \u201c" + res.query + "\u201d";
+  const title = n === res.total
+    ? n + (n === 1 ? " verse" : " verses") + what
+    : "First " + n + " of " + res.total + " verses" + what;
+  $("results-title").textContent = title;
+  $("results-versions").textContent = "In " + (state.all ? "all " + res.versions.length + " versions" : res.versions.map((id) => info(id).name + " (" + id + ")").join(", ")) + ".";
+  $("widen").hidden = state.all || catalogue.length <= res.versions.length;
   $("results").hidden = false;
+  document.title = title + " \u2014 orvo-bible";
+}
+
+// ---- display settings
+
+function applyTheme() {
+  const dark = prefs.theme ? prefs.theme === "dark" : matchMedia("(prefers-color-scheme: dark)").matches;
+  const root = document.documentElement;
+  root.classList.toggle("dark", dark);
+  root.classList.toggle("light", !dark);
+  $("theme").setAttribute("aria-pressed", String(dark));
+  $("theme").textContent = dark ? "Light mode" : "Dark mode";
+}
+
+function applySize() {
+  prefs.size = Math.min(2, Math.max(0.7, Math.round(prefs.size * 10) / 10));
+  document.documentElement.style.setProperty("--scale", String(prefs.size));
+  $("smaller").disabled = prefs.size <= 0.7;
+  $("larger").disabled = prefs.size >= 2;
+}
+
+function redraw() {
+  if (shown && !state.q) { showPassage(shown); }
+  if (lastHits && state.q) showHits(lastHits);
 }
 
 // ---- putting it together
 
+function passagePath() {
+  let path = "/v1/passage?ref=" + encodeURIComponent(state.ref) +
+    "&versions=" + encodeURIComponent(state.versions.join(","));
+  if (state.versions.length > 1 && !state.own) path += "&aligned=true";
+  return path;
+}
+
+let renderSeq = 0;
 async function render() {
+  const my = ++renderSeq;
+  const stale = () => my !== renderSeq;
   readHash();
   syncForm();
   setStatus("");
-  const jobs = [];
-  if (state.ref) {
-    const path = "/v1/passage?ref=" + encodeURIComponent(state.ref) +
-      "&versions=" + encodeURIComponent(state.versions.join(","));
-    jobs.push(getJson(path).then(showPassage).catch((e) => {
-      $("passage").textContent = "";
-      $("chapter-nav").hidden = true;
-      shown = null;
+  const searching = !!state.q;
+  for (const id of ["chapter-nav", "chapter-nav-bottom"]) $(id).hidden = true;
+  $("missing").hidden = true;
+  $("passage").textContent = "";
+  shown = null;
+  lastHits = null;
+  if (searching) {
+    $("results").hidden = true;
+    try {
+      const res = await search();
+      if (stale()) return;
+      showHits(res);
+    } catch (e) {
       setStatus(e.message, true);
-    }));
-  } else {
-    $("passage").textContent = "";
-    $("chapter-nav").hidden = true;
-    shown = null;
-  }
-  if (state.q) {
-    let path = "/v1/search?q=" + encodeURIComponent(state.q) +
-      "&versions=" + encodeURIComponent(state.versions.join(","));
-    if (state.mode) path += "&mode=" + encodeURIComponent(state.mode);
-    if (state.words.length) path += "&words=" + encodeURIComponent(state.words.join(","));
-    jobs.push(getJson(path).then(showHits).catch((e) => {
-      $("results").hidden = true;
-      setStatus(e.message, true);
-    }));
+    }
+    window.scrollTo(0, 0);
   } else {
     $("results").hidden = true;
+    if (state.ref) {
+      try {
+        const p = await getJson(passagePath());
+        if (stale()) return;
+        showPassage(p);
+        await findTurns();
+        if (stale()) return;
+        for (const id of ["chapter-nav", "chapter-nav-bottom"]) $(id).hidden = !shown.verses.length;
+        remember();
+        if (state.at) markVerse(state.at); else window.scrollTo(0, 0);
+      } catch (e) {
+        if (stale()) return;
+        shown = null;
+        setStatus(e.message, true);
+      }
+    } else {
+      document.title = "orvo-bible";
+    }
   }
-  await Promise.all(jobs);
+  showLists();
   document.body.dataset.ready = location.hash;
 }
 
@@ -287,7 +536,14 @@ function searchWords() {
   return w;
 }
 
+function typing(el) {
+  return el && (el.isContentEditable || /^(INPUT|SELECT|TEXTAREA)$/.test(el.tagName) && el.type !== "checkbox");
+}
+
 async function start() {
+  applyTheme();
+  applySize();
+  $("points").checked = prefs.points;
   try {
     catalogue = await getJson("/v1/versions");
   } catch (e) {
@@ -296,14 +552,36 @@ async function start() {
   $("add-version").addEventListener("click", () => addPicker(pickedVersions().slice(-1)[0]));
   $("passage-form").addEventListener("submit", (ev) => {
     ev.preventDefault();
-    go(pickedVersions(), $("ref").value.trim(), state.q, state.mode, state.words);
+    go(pickedVersions(), $("ref").value.trim(), { own: !$("aligned").checked });
+  });
+  $("aligned").addEventListener("change", () => {
+    if (state.ref && !state.q) go(state.versions, state.ref, { own: !$("aligned").checked });
   });
   $("search-form").addEventListener("submit", (ev) => {
     ev.preventDefault();
-    go(pickedVersions(), state.ref, $("q").value.trim(), $("mode").value, searchWords());
+    go(pickedVersions(), state.ref, { q: $("q").value.trim(), mode: $("mode").value, words: searchWords(), own: state.own });
   });
-  $("prev").addEventListener("click", () => turn(-1));
-  $("next").addEventListener("click", () => turn(1));
+  $("widen").addEventListener("click", () =>
+    go(state.versions, state.ref, { q: state.q, mode: state.mode, words: state.words, own: state.own, all: true }));
+  $("close-search").addEventListener("click", () => go(state.versions, state.ref, { own: state.own }));
+  for (const b of document.querySelectorAll(".chapters .prev")) b.addEventListener("click", () => turn(-1));
+  for (const b of document.querySelectorAll(".chapters .next")) b.addEventListener("click", () => turn(1));
+  $("bookmark").addEventListener("click", toggleBookmark);
+  $("theme").addEventListener("click", () => {
+    prefs.theme = document.documentElement.classList.contains("dark") ? "light" : "dark";
+    save("theme", prefs.theme);
+    applyTheme();
+  });
+  matchMedia("(prefers-color-scheme: dark)").addEventListener("change", () => { if (!prefs.theme) applyTheme(); });
+  $("smaller").addEventListener("click", () => { prefs.size -= 0.1; applySize(); save("size", prefs.size); });
+  $("larger").addEventListener("click", () => { prefs.size += 0.1; applySize(); save("size", prefs.size); });
+  $("points").addEventListener("change", () => { prefs.points = $("points").checked; save("points", prefs.points); redraw(); });
+  document.addEventListener("keydown", (ev) => {
+    if (ev.altKey || ev.ctrlKey || ev.metaKey || typing(ev.target)) return;
+    if (ev.key === "/") { ev.preventDefault(); $("q").focus(); $("q").select(); }
+    else if (ev.key === "ArrowLeft") turn(-1);
+    else if (ev.key === "ArrowRight") turn(1);
+  });
   window.addEventListener("hashchange", render);
   if (!location.hash || location.hash === "#/") {
     history.replaceState(null, "", hashFor(["kjv"], "John 1"));
