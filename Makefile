@@ -12,7 +12,8 @@ CMAKE_ARGS ?=
 WERROR  ?= ON
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all setup build dev-build demo test test-sanitize test-tsan test-valgrind bench fuzz install clean
+.PHONY: all setup build dev-build demo test test-sanitize test-tsan test-valgrind bench fuzz install clean \
+        format format-check
 
 FUZZ_SECONDS ?= 60
 
@@ -74,3 +75,11 @@ clean:
 
 fuzz: setup
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# Layout of the C and C++ sources (.clang-format, clang-format 14):
+# format-check lists the files that differ and fails; format rewrites them.
+format:
+	@bash scripts/format.sh
+
+format-check: setup
+	@bash scripts/format-check.sh
