@@ -35,8 +35,8 @@ constexpr size_t kFileSize = 67108864;  // the largest file an import takes
 
 std::string realistic_text() {
   static const char *const kBooks[] = {"gen", "exo", "ps", "Genesis", "John", "rev", "1 sa"};
-  static const char *const kWords[] = {"and", "the", "LORD", "said", "unto", "Moses",
-                                       "behold", "light", "earth", "heaven", "of", "in"};
+  static const char *const kWords[] = {"and",    "the",   "LORD",  "said",   "unto", "Moses",
+                                       "behold", "light", "earth", "heaven", "of",   "in"};
   std::string text;
   text.reserve(kFileSize + 4096);
   uint32_t seed = 12345;
@@ -138,10 +138,10 @@ double record_bytes(const LoadedVersion &v) {
 }
 
 struct Memory {
-  double peak = -1;       // peak growth during the first import
-  double kept = -1;       // growth that stays after the first import
-  double record = 0;      // bytes of the first import's record (0 when it failed)
-  double kept_two = -1;   // growth that stays after a second import of the file
+  double peak = -1;      // peak growth during the first import
+  double kept = -1;      // growth that stays after the first import
+  double record = 0;     // bytes of the first import's record (0 when it failed)
+  double kept_two = -1;  // growth that stays after a second import of the file
 };
 
 // The memory of one and then a second import of path, in a child process.

@@ -51,7 +51,8 @@ void passage(benchmark::State &state, const char *versions, const char *text, do
   const int batch = goal_ns < 10000 ? 500 : 20;
   double reader_ns = 1e30, floor_ns = 1e30;
   for (int round = 0; round < 40; round++) {
-    double r = ns_per_call([&] { benchmark::DoNotOptimize(orvo_reader_passage(versions, text)); }, batch);
+    double r = ns_per_call([&] { benchmark::DoNotOptimize(orvo_reader_passage(versions, text)); },
+                           batch);
     double f = ns_per_call(floor, batch);
     if (r < reader_ns) reader_ns = r;
     if (f < floor_ns) floor_ns = f;
@@ -82,7 +83,8 @@ BENCHMARK(BM_ReaderJohn316);
 // beside the same verse typed in English in the same version, timed in
 // alternating batches in the same run: what reading the convention costs
 // (goal: x_english <= 1.2).
-void citation(benchmark::State &state, const char *version, const char *typed, const char *english) {
+void citation(benchmark::State &state, const char *version, const char *typed,
+              const char *english) {
   if (orvo_reader_passage(version, typed) != 0 || orvo_reader_passage(version, english) != 0) {
     state.SkipWithError(orvo_reader_last_error());
     return;
@@ -93,8 +95,10 @@ void citation(benchmark::State &state, const char *version, const char *typed, c
   }
   double typed_ns = 1e30, english_ns = 1e30;
   for (int round = 0; round < 40; round++) {
-    double t = ns_per_call([&] { benchmark::DoNotOptimize(orvo_reader_passage(version, typed)); }, 500);
-    double e = ns_per_call([&] { benchmark::DoNotOptimize(orvo_reader_passage(version, english)); }, 500);
+    double t = ns_per_call([&] { benchmark::DoNotOptimize(orvo_reader_passage(version, typed)); },
+                           500);
+    double e = ns_per_call([&] { benchmark::DoNotOptimize(orvo_reader_passage(version, english)); },
+                           500);
     if (t < typed_ns) typed_ns = t;
     if (e < english_ns) english_ns = e;
   }
@@ -103,19 +107,33 @@ void citation(benchmark::State &state, const char *version, const char *typed, c
   state.counters["x_english"] = typed_ns / english_ns;
 }
 
-void BM_CitationGerman(benchmark::State &state) { citation(state, "luther", "Joh 3,16", "John 3:16"); }
+void BM_CitationGerman(benchmark::State &state) {
+  citation(state, "luther", "Joh 3,16", "John 3:16");
+}
 BENCHMARK(BM_CitationGerman);
-void BM_CitationFrench(benchmark::State &state) { citation(state, "lsg", "Jean 3.16", "John 3:16"); }
+void BM_CitationFrench(benchmark::State &state) {
+  citation(state, "lsg", "Jean 3.16", "John 3:16");
+}
 BENCHMARK(BM_CitationFrench);
-void BM_CitationChinese(benchmark::State &state) { citation(state, "cuv", "約翰福音3章16節", "John 3:16"); }
+void BM_CitationChinese(benchmark::State &state) {
+  citation(state, "cuv", "約翰福音3章16節", "John 3:16");
+}
 BENCHMARK(BM_CitationChinese);
-void BM_CitationFullWidth(benchmark::State &state) { citation(state, "cuv", "約翰福音３:１６", "John 3:16"); }
+void BM_CitationFullWidth(benchmark::State &state) {
+  citation(state, "cuv", "約翰福音３:１６", "John 3:16");
+}
 BENCHMARK(BM_CitationFullWidth);
-void BM_CitationKorean(benchmark::State &state) { citation(state, "kr", "요한복음 3장 16절", "John 3:16"); }
+void BM_CitationKorean(benchmark::State &state) {
+  citation(state, "kr", "요한복음 3장 16절", "John 3:16");
+}
 BENCHMARK(BM_CitationKorean);
-void BM_CitationArabic(benchmark::State &state) { citation(state, "svd", "يوحنا ٣:١٦", "John 3:16"); }
+void BM_CitationArabic(benchmark::State &state) {
+  citation(state, "svd", "يوحنا ٣:١٦", "John 3:16");
+}
 BENCHMARK(BM_CitationArabic);
-void BM_CitationHebrew(benchmark::State &state) { citation(state, "wlc", "תהלים כ״ג, א", "Ps 23:1"); }
+void BM_CitationHebrew(benchmark::State &state) {
+  citation(state, "wlc", "תהלים כ״ג, א", "Ps 23:1");
+}
 BENCHMARK(BM_CitationHebrew);
 
 void BM_ReaderPs119ThreeVersions(benchmark::State &state) {
@@ -137,9 +155,11 @@ void aligned(benchmark::State &state, const char *versions, const char *text) {
     benchmark::DoNotOptimize(rc);
     n++;
   }
-  double aligned_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (double)n;
+  double aligned_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
+                      (double)n;
   int calls = (int)(n < 2000 ? n : 2000);
-  double by_number_ns = ns_per_call([&] { orvo_reader_passage(versions, text); }, calls > 20 ? calls : 20);
+  double by_number_ns = ns_per_call([&] { orvo_reader_passage(versions, text); },
+                                    calls > 20 ? calls : 20);
   state.counters["aligned_ns"] = aligned_ns;
   state.counters["by_number_ns"] = by_number_ns;
   state.counters["x_by_number"] = aligned_ns / by_number_ns;
@@ -181,7 +201,8 @@ void local_names(benchmark::State &state, const char *version, const char *local
   }
   double local_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (double)n;
   int calls = (int)(n < 20000 ? n : 20000);
-  double english_ns = ns_per_call([&] { orvo_reader_passage(version, "John 3:16"); }, calls > 100 ? calls : 100);
+  double english_ns = ns_per_call([&] { orvo_reader_passage(version, "John 3:16"); },
+                                  calls > 100 ? calls : 100);
   state.counters["local_ns"] = local_ns;
   state.counters["english_ns"] = english_ns;
   state.counters["x_english"] = local_ns / english_ns;
@@ -189,7 +210,9 @@ void local_names(benchmark::State &state, const char *version, const char *local
 
 void BM_LocalNameFrench(benchmark::State &state) { local_names(state, "lsg", "Jean 3:16"); }
 BENCHMARK(BM_LocalNameFrench);
-void BM_LocalNameRussian(benchmark::State &state) { local_names(state, "synodal", "От Иоанна 3:16"); }
+void BM_LocalNameRussian(benchmark::State &state) {
+  local_names(state, "synodal", "От Иоанна 3:16");
+}
 BENCHMARK(BM_LocalNameRussian);
 void BM_LocalNameChinese(benchmark::State &state) { local_names(state, "cuv", "約翰福音 3:16"); }
 BENCHMARK(BM_LocalNameChinese);

@@ -171,16 +171,13 @@ void BM_SearchAfterFirst(benchmark::State &state) {
         state.SkipWithError(orvo_reader_last_error());
         return;
       }
-      f.unicode = median_seconds(rounds, [&] {
-        orvo_reader_search("ΜΕΛΧΙΣΕΔΕΚ", list, nullptr, kFold, 0);
-      });
+      f.unicode = median_seconds(
+          rounds, [&] { orvo_reader_search("ΜΕΛΧΙΣΕΔΕΚ", list, nullptr, kFold, 0); });
       f.core = median_seconds(rounds, [&] { bible_search("Melchisedec"); });
-      f.one_word = median_seconds(rounds, [&] {
-        orvo_reader_search("jerusalem", list, nullptr, kFold, 0);
-      });
+      f.one_word = median_seconds(
+          rounds, [&] { orvo_reader_search("jerusalem", list, nullptr, kFold, 0); });
       f.three_words = median_seconds(rounds, [&] {
-        orvo_reader_search("jerusalem david king", list, nullptr,
-                           kFold | ORVO_READER_ALL_WORDS, 0);
+        orvo_reader_search("jerusalem david king", list, nullptr, kFold | ORVO_READER_ALL_WORDS, 0);
       });
       orvo_reader_search("ΜΕΛΧΙΣΕΔΕΚ", list, nullptr, kFold, 0);
       const char *total = strstr(orvo_reader_json(), "\"total\":");

@@ -68,7 +68,8 @@ void BM_Search(benchmark::State &state) {
     rc = bible_search(kQueries[query]);
     benchmark::DoNotOptimize(rc);
   }
-  if (query == 3 && (bible_search_count() != ORVO_MAX_HITS || strcmp(bible_last_error(), ORVO_MSG_SEARCH_HIT_LIMIT) != 0))
+  if (query == 3 && (bible_search_count() != ORVO_MAX_HITS ||
+                     strcmp(bible_last_error(), ORVO_MSG_SEARCH_HIT_LIMIT) != 0))
     state.SkipWithError("the frequent word did not reach the hit limit");
   report(state, bytes, query, bible_search_count());
 }
@@ -218,6 +219,14 @@ BENCHMARK(BM_AdversarialSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memchr)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanPath)->Arg(ORVO_SCAN_PORTABLE)->Arg(ORVO_SCAN_SSE2)->Arg(ORVO_SCAN_AVX2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanPath)
+    ->Arg(ORVO_SCAN_PORTABLE)
+    ->Arg(ORVO_SCAN_SSE2)
+    ->Arg(ORVO_SCAN_AVX2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneVersionInCache)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchThreads)->Apply(thread_counts)->UseRealTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchThreads)
+    ->Apply(thread_counts)
+    ->UseRealTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);

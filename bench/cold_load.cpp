@@ -193,9 +193,12 @@ int main(int argc, char **argv) {
   int runs = 15;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--id") id = argv[i + 1];
-    else if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-    else if (a == "--probe") probe = argv[i + 1];
+    if (a == "--id")
+      id = argv[i + 1];
+    else if (a == "--runs")
+      runs = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--probe")
+      probe = argv[i + 1];
   }
   const VersionInfo *row = row_of(id);
   if (!row) {
@@ -248,8 +251,7 @@ int main(int argc, char **argv) {
               id.c_str(), (double)row->blob_size / 1e6, (double)fl.payload() / 1e6, runs);
   std::printf("floor: decipher %.3f ms + inflate %.3f ms = %.3f ms (warm memory)\n\n",
               fl.decipher_ms(), fl.inflate_ms(), floor_ms);
-  std::printf("%-26s %9s %9s %9s %11s\n", "load (median)", "ms", "x floor", "faults",
-              "anon/payld");
+  std::printf("%-26s %9s %9s %9s %11s\n", "load (median)", "ms", "x floor", "faults", "anon/payld");
   auto row_line = [&](const char *name, const Sample &s) {
     std::printf("%-26s %9.3f %9.2f %9.0f %11.3f\n", name, s.ms, s.ms / floor_ms, s.minflt,
                 s.anon_kb / payload_kb);
@@ -259,8 +261,9 @@ int main(int argc, char **argv) {
   row_line("warm thread", warm);
   std::printf("%-26s %9.3f %9.2f %9.0f %11.3f\n", "all versions, one thread", all.ms,
               all.ms / all_floor_ms, all.minflt, all.anon_kb * 1024 / all_payload);
-  std::printf("  (all versions: against the sum of their floors, %.3f ms, and payloads, %.1f MB)\n\n",
-              all_floor_ms, all_payload / 1e6);
+  std::printf(
+      "  (all versions: against the sum of their floors, %.3f ms, and payloads, %.1f MB)\n\n",
+      all_floor_ms, all_payload / 1e6);
 
   // The load checks the container's CRC first: loads with and without the
   // check (the decoder's own entry), alternating on this thread.
@@ -272,7 +275,7 @@ int main(int argc, char **argv) {
       auto t0 = std::chrono::steady_clock::now();
       int rc = crc ? orvo_load_container(row, &v)
                    : orvo_decode_container_sized(row->blob, (size_t)row->blob_size,
-                                             (size_t)row->payload_size, &v);
+                                                 (size_t)row->payload_size, &v);
       auto t1 = std::chrono::steady_clock::now();
       if (rc != 0) return 1;
       orvo_record_release(&v);

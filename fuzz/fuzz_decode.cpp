@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   LoadedVersion rec;
   memset(&rec, 0xAB, sizeof rec);
   LoadedVersion before = rec;
-  int r = orvo_decode_container(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(), &rec);
+  int r = orvo_decode_container(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(),
+                                &rec);
   if (r == 0) {
     // A decoded record is consistent: the books' chapters add up, every
     // chapter lies inside the verses and every verse inside the text, ended

@@ -24,9 +24,10 @@ bool load_versions() {
   int fd = mkstemp(path);
   if (fd < 0) return false;
   FILE *f = fdopen(fd, "w");
-  fputs("In the beginning was the Word\ngen 1 2\tAnd the earth was without form\n"
-        "01O\t1\t3 And God said, Let there be light\n",
-        f);
+  fputs(
+      "In the beginning was the Word\ngen 1 2\tAnd the earth was without form\n"
+      "01O\t1\t3 And God said, Let there be light\n",
+      f);
   fclose(f);
   int r = bible_import_file(path);
   remove(path);

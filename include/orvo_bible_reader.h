@@ -84,18 +84,19 @@ extern "C" {
  * The values are stable.
  */
 typedef enum orvo_reader_error_code {
-  ORVO_READER_OK = 0,              /* the call returned 0 */
-  ORVO_READER_E_NOT_FOUND = 1,     /* a 1: the search found nothing, or no verse has a cross-reference */
-  ORVO_READER_E_NOT_IN_VERSION = 2,/* a 1: no version named holds the passage */
-  ORVO_READER_E_BAD_ARGUMENT = 3,  /* NULL or empty argument, bad flags, empty version id */
-  ORVO_READER_E_MALFORMED = 4,     /* a passage or book list that does not parse */
+  ORVO_READER_OK = 0, /* the call returned 0 */
+  ORVO_READER_E_NOT_FOUND =
+      1, /* a 1: the search found nothing, or no verse has a cross-reference */
+  ORVO_READER_E_NOT_IN_VERSION = 2, /* a 1: no version named holds the passage */
+  ORVO_READER_E_BAD_ARGUMENT = 3,   /* NULL or empty argument, bad flags, empty version id */
+  ORVO_READER_E_MALFORMED = 4,      /* a passage or book list that does not parse */
   ORVO_READER_E_UNKNOWN_VERSION = 5,
   ORVO_READER_E_UNKNOWN_BOOK = 6,
   ORVO_READER_E_AMBIGUOUS_BOOK = 7,
-  ORVO_READER_E_LIMIT = 8,         /* over a limit: passage too long, too many versions or words */
-  ORVO_READER_E_NO_VERSION = 9,    /* NULL or "" versions with no version current */
+  ORVO_READER_E_LIMIT = 8,      /* over a limit: passage too long, too many versions or words */
+  ORVO_READER_E_NO_VERSION = 9, /* NULL or "" versions with no version current */
   ORVO_READER_E_NO_MEMORY = 10,
-  ORVO_READER_E_IO = 11            /* a version's data could not be read */
+  ORVO_READER_E_IO = 11 /* a version's data could not be read */
 } orvo_reader_error_code;
 
 /*
@@ -278,8 +279,8 @@ ORVO_READER_API int orvo_reader_passage(const char *versions, const char *passag
  * 19:40 and 19:41). A psalm title is a row of its own with "verse": 0
  * ("ref" "Psalms 3:0") before verse 1, present when some version numbers it
  * and the passage takes the whole chapter. A verse with no English
- * counterpart (synodal Joshua 24:34-36) is shown with the verse before it. Books the English numbering takes from elsewhere
- * are read where the English has them: "Psalm 151" (the book) shows
+ * counterpart (synodal Joshua 24:34-36) is shown with the verse before it. Books the English
+ * numbering takes from elsewhere are read where the English has them: "Psalm 151" (the book) shows
  * synodal's Psalms 151, "Bel and the Dragon" the Vulgate's Daniel 13:65-14.
  *
  * Each built-in version has its own numbering: the Hebrew one for wlc, bhs
@@ -433,8 +434,8 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  *   NO_VERSION       "orvo_reader_search: no version loaded"
  *   NO_MEMORY        "orvo_reader_search: out of memory"
  */
-ORVO_READER_API int orvo_reader_search(const char *query, const char *versions,
-                                       const char *books, unsigned flags, int limit);
+ORVO_READER_API int orvo_reader_search(const char *query, const char *versions, const char *books,
+                                       unsigned flags, int limit);
 
 /* Flag of orvo_reader_crossrefs: the verses that link to each verse of the
  * passage instead of those it links to. */

@@ -50,11 +50,12 @@ int clamp_chapter(int c) { return c < ALL_CHAPTERS ? c : ALL_CHAPTERS; }
 
 VersSpan span_of(const ReaderRange &r) {
   switch (r.kind) {
-  case READER_WHOLE_BOOK: return VersSpan{r.book, 1, 0, ALL_CHAPTERS, ALL_VERSES};
-  case READER_CHAPTERS: return VersSpan{r.book, clamp_chapter(r.c1), 0, clamp_chapter(r.c2), ALL_VERSES};
-  default:
-    return VersSpan{r.book, clamp_chapter(r.c1), r.v1, clamp_chapter(r.c2),
-                    r.c2 > ALL_CHAPTERS ? ALL_VERSES : r.v2};
+    case READER_WHOLE_BOOK: return VersSpan{r.book, 1, 0, ALL_CHAPTERS, ALL_VERSES};
+    case READER_CHAPTERS:
+      return VersSpan{r.book, clamp_chapter(r.c1), 0, clamp_chapter(r.c2), ALL_VERSES};
+    default:
+      return VersSpan{r.book, clamp_chapter(r.c1), r.v1, clamp_chapter(r.c2),
+                      r.c2 > ALL_CHAPTERS ? ALL_VERSES : r.v2};
   }
 }
 
@@ -118,7 +119,8 @@ int spans_in(const char *fn, const ReaderRange &r, ReaderShape *shape, int profi
       cur->chapter_last = next.chapter_last;
       cur->verse_last = next.verse_last;
     } else {
-      if (n == MAX_SPANS) return reader_fail(ORVO_READER_E_LIMIT, fn, "passage too long (over 100,000 verses)");
+      if (n == MAX_SPANS)
+        return reader_fail(ORVO_READER_E_LIMIT, fn, "passage too long (over 100,000 verses)");
       out[n++] = next;
     }
   }
@@ -180,7 +182,8 @@ bool in_range(const ReaderRange &r, VersRef k) {
 // Files row `row` of item it (reading range ri) under the verse of the
 // numbering that holds it: a row of its own, or the row before where that
 // is the same verse (or the numbering has none for it).
-bool file_row(Readings *rd, const Numbering &nb, const ReaderRange &r, size_t ri, size_t it, int row) {
+bool file_row(Readings *rd, const Numbering &nb, const ReaderRange &r, size_t ri, size_t it,
+              int row) {
   const VersAligned &a = rd->items[it];
   VersRef e = a.rows[row];
   VersRef key = e, last = e;
@@ -198,7 +201,8 @@ bool file_row(Readings *rd, const Numbering &nb, const ReaderRange &r, size_t ri
     }
     if (keyed && !in_range(r, key)) return true;  // a verse the reading did not ask for
   }
-  OutRow *prev = rd->nrows && rd->rows[rd->nrows - 1].range == ri ? &rd->rows[rd->nrows - 1] : nullptr;
+  OutRow *prev = rd->nrows && rd->rows[rd->nrows - 1].range == ri ? &rd->rows[rd->nrows - 1]
+                                                                  : nullptr;
   bool join = nb.profile != 0 && prev && (!keyed || cmp_ref(prev->key, key) == 0);
   if (!grow(&rd->members, &rd->members_cap, rd->nmembers + 1)) return false;
   rd->members[rd->nmembers++] = Member{it, row};
@@ -224,23 +228,33 @@ int align_all(const char *fn, ReaderVersionSet *set, ParsedPassage *p, const Num
     // Empty positions are placed like verses and read "", as by number.
     shapes[i] = VersShape{vers_profile(set->v[i]->id), shape_count, nullptr, &ctx[i]};
   }
-  static __thread VersSpan spans[MAX_SPANS];
+  VersSpan *spans = nb.profile == 0 ? nullptr
+                                    : (VersSpan *)reader_malloc(MAX_SPANS * sizeof(VersSpan));
+  VersSpan one;
+  if (nb.profile != 0 && !spans) return reader_oom(fn);
+  struct Release {
+    VersSpan *p;
+    ~Release() { reader_free(p); }
+  } release{spans};
   for (size_t i = 0; i < p->count; i++) {
     ReaderRange &r = p->items[i];
     if (!learn_sources(fn, set, r.book)) return -1;
     reader_single_chapter_rule(set, &r);
     int nspans = 1;
+    const VersSpan *list = &one;
     if (nb.profile == 0) {
-      spans[0] = span_of(r);
+      one = span_of(r);
     } else {
       nspans = spans_in(fn, r, set->v[nb.index], nb.profile, spans);
       if (nspans < 0) return -1;
+      list = spans;
     }
     size_t rows_before = out->nrows;
     for (int k = 0; k < nspans; k++) {
-      if (spans[k].book != r.book && !learn_sources(fn, set, spans[k].book)) return -1;
+      if (list[k].book != r.book && !learn_sources(fn, set, list[k].book)) return -1;
       if (!grow(&out->items, &out->cap, out->count + 1)) return reader_oom(fn);
-      if (vers_align(shapes, set->count, &spans[k], &out->items[out->count]) != 0) return reader_oom(fn);
+      if (vers_align(shapes, set->count, &list[k], &out->items[out->count]) != 0)
+        return reader_oom(fn);
       size_t it = out->count++;
       int n = out->items[it].row_count;
       out->english_rows += (size_t)n;
@@ -358,8 +372,8 @@ bool fetch(const char *fn, yyjson_mut_doc *doc, const ReaderShape *shape, const 
 // A version's own references of a row: null, one string or an array; with
 // lang >= -1 named in that language (-1: English), else in English as
 // "refs" has them.
-yyjson_mut_val *refs_of(yyjson_mut_doc *doc, const Readings *rd, const OutRow &o, int vi, bool local,
-                        int lang) {
+yyjson_mut_val *refs_of(yyjson_mut_doc *doc, const Readings *rd, const OutRow &o, int vi,
+                        bool local, int lang) {
   long n = row_refs(rd, o, vi, &g_refs, &g_refs_cap);
   if (n < 0) return nullptr;
   if (n == 0) return yyjson_mut_null(doc);
@@ -393,7 +407,8 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
   yyjson_mut_val *verses = ok ? reader_passage_head(doc, set, p, langs) : nullptr;
   ok = verses != nullptr;
   if (ok && nb.index >= 0)
-    ok = yyjson_mut_obj_add_str(doc, yyjson_mut_doc_get_root(doc), "numbering", set->v[nb.index]->label);
+    ok = yyjson_mut_obj_add_str(doc, yyjson_mut_doc_get_root(doc), "numbering",
+                                set->v[nb.index]->label);
   for (size_t row = 0; ok && row < rd->nrows; row++) {
     const OutRow &o = rd->rows[row];
     char ref[96];
@@ -407,7 +422,8 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
          yyjson_mut_obj_add_int(doc, obj, "book_number", o.key.book) &&
          yyjson_mut_obj_add_int(doc, obj, "chapter", o.key.chapter) &&
          yyjson_mut_obj_add_int(doc, obj, "verse", o.key.verse) &&
-         yyjson_mut_obj_add_val(doc, obj, "texts", t) && yyjson_mut_obj_add_val(doc, obj, "refs", refs) &&
+         yyjson_mut_obj_add_val(doc, obj, "texts", t) &&
+         yyjson_mut_obj_add_val(doc, obj, "refs", refs) &&
          yyjson_mut_obj_add_val(doc, obj, "local_refs", local);
     for (int vi = 0; ok && vi < nv; vi++) {
       yyjson_mut_val *v = texts[row * (size_t)nv + (size_t)vi];
@@ -447,7 +463,8 @@ bool find_missing(const ParsedPassage *p, const Readings *rd, ParsedPassage *mis
 
 // An aligned reading with the passage written in the numbering of the
 // version `numbering` of the list (NULL or "": English).
-int aligned_reading(const char *fn, const char *versions, const char *passage, const char *numbering) {
+int aligned_reading(const char *fn, const char *versions, const char *passage,
+                    const char *numbering) {
   ReaderVersionSet set;
   if (reader_passage_open(fn, versions, passage, &g_parsed, &set) != 0) return -1;
   Numbering nb = {-1, 0};
@@ -486,7 +503,8 @@ size_t reader_english_ref(const char *version_id, int book, int chapter, int ver
   if (n <= 0 || size == 0) return 0;
   int len;
   if (n == 1 || eng[n - 1].book != eng[0].book || eng[n - 1].chapter != eng[0].chapter)
-    len = snprintf(out, size, "%s %d:%d", reader_book_name(eng[0].book), eng[0].chapter, eng[0].verse);
+    len = snprintf(out, size, "%s %d:%d", reader_book_name(eng[0].book), eng[0].chapter,
+                   eng[0].verse);
   else
     len = snprintf(out, size, "%s %d:%d\u2013%d", reader_book_name(eng[0].book), eng[0].chapter,
                    eng[0].verse, eng[n - 1].verse);
@@ -498,7 +516,8 @@ extern "C" int orvo_reader_aligned(const char *versions, const char *passage) {
   return aligned_reading("orvo_reader_aligned", versions, passage, nullptr);
 }
 
-extern "C" int orvo_reader_aligned_in(const char *versions, const char *passage, const char *numbering) {
+extern "C" int orvo_reader_aligned_in(const char *versions, const char *passage,
+                                      const char *numbering) {
   return aligned_reading("orvo_reader_aligned_in", versions, passage, numbering);
 }
 

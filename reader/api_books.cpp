@@ -44,7 +44,8 @@ extern "C" int orvo_reader_books(const char *version) {
          yyjson_mut_obj_add_int(doc, o, "book_number", b) &&
          yyjson_mut_obj_add_val(doc, o, "chapters", ch) &&
          yyjson_mut_obj_add_str(doc, o, "local_name", booknames_show_name(lang, b));
-    for (int c = 0; ok && c < bs->chapters; c++) ok = yyjson_mut_arr_add_uint(doc, ch, bs->verses[c]);
+    for (int c = 0; ok && c < bs->chapters; c++)
+      ok = yyjson_mut_arr_add_uint(doc, ch, bs->verses[c]);
   }
   if (!ok) {
     yyjson_mut_doc_free(doc);

@@ -48,7 +48,8 @@ extern "C" int orvo_reader_nearest_books(const char *versions, const char *passa
     yyjson_mut_doc_set_root(doc, root);
     yyjson_mut_val *typed = unknown ? reader_json_str(doc, name, len) : yyjson_mut_null(doc);
     ok = typed && yyjson_mut_obj_add_val(doc, root, "name", typed) &&
-         yyjson_mut_obj_add_int(doc, root, "position", unknown ? (int64_t)parsed.unknown_pos + 1 : 0) &&
+         yyjson_mut_obj_add_int(doc, root, "position",
+                                unknown ? (int64_t)parsed.unknown_pos + 1 : 0) &&
          yyjson_mut_obj_add_str(doc, root, "lang", count ? booknames_lang_code(lang) : "") &&
          yyjson_mut_obj_add_val(doc, root, "books", list);
   }
@@ -68,7 +69,9 @@ extern "C" int orvo_reader_nearest_books(const char *versions, const char *passa
     return 0;
   }
   char q[READER_QUOTE_SIZE];
-  if (!unknown) return reader_note(ORVO_READER_E_NOT_FOUND, FN, "no unknown book in %s",
-                                   reader_quote(passage, strlen(passage), q));
-  return reader_note(ORVO_READER_E_NOT_FOUND, FN, "no book name near %s", reader_quote(name, len, q));
+  if (!unknown)
+    return reader_note(ORVO_READER_E_NOT_FOUND, FN, "no unknown book in %s",
+                       reader_quote(passage, strlen(passage), q));
+  return reader_note(ORVO_READER_E_NOT_FOUND, FN, "no book name near %s",
+                     reader_quote(name, len, q));
 }

@@ -26,8 +26,8 @@ namespace {
 
 const char FN[] = "orvo_reader_search";
 enum { DEFAULT_LIMIT = ORVO_READER_SEARCH_LIMIT, MAX_LIMIT = ORVO_READER_SEARCH_LIMIT_MAX };
-constexpr unsigned ALL_FLAGS =
-    ORVO_READER_CASE | ORVO_READER_MARKS | ORVO_READER_ALL_WORDS | ORVO_READER_WHOLE_WORDS;
+constexpr unsigned ALL_FLAGS = ORVO_READER_CASE | ORVO_READER_MARKS | ORVO_READER_ALL_WORDS |
+                               ORVO_READER_WHOLE_WORDS;
 
 // What a hit needs.
 struct HitSink {
@@ -41,10 +41,10 @@ struct HitSink {
   long total;
   long kept;
   long limit;
-  bool failed;      // out of memory
-  FoldBuf refold;   // scratch: the verse folded again
+  bool failed;     // out of memory
+  FoldBuf refold;  // scratch: the verse folded again
   FoldSpans spans;
-  FoldBuf clean;    // scratch: the verse cleaned
+  FoldBuf clean;  // scratch: the verse cleaned
 };
 
 bool add_hit(HitSink *s, uint32_t k, size_t match) {
@@ -64,8 +64,8 @@ bool add_hit(HitSink *s, uint32_t k, size_t match) {
   char ref[128];
   snprintf(ref, sizeof ref, "%s %d:%d", name, chapter, verse);
   char local_ref[256];
-  size_t local_len = booknames_local_ref(booknames_lang_of_version(s->shape->id), book, chapter, verse,
-                                         local_ref, sizeof local_ref);
+  size_t local_len = booknames_local_ref(booknames_lang_of_version(s->shape->id), book, chapter,
+                                         verse, local_ref, sizeof local_ref);
   // The same verse in English numbering, so hits of one verse in several
   // versions can be grouped; null where the verse has no English counterpart.
   char kjv[128];
@@ -75,7 +75,8 @@ bool add_hit(HitSink *s, uint32_t k, size_t match) {
   yyjson_mut_val *m = yyjson_mut_arr(doc);
   yyjson_mut_val *text = reader_json_str(doc, s->clean.data, len);
   yyjson_mut_val *kjv_ref = kjv_len ? yyjson_mut_strncpy(doc, kjv, kjv_len) : yyjson_mut_null(doc);
-  return o && m && text && kjv_ref && yyjson_mut_obj_add_strcpy(doc, o, "version", s->shape->label) &&
+  return o && m && text && kjv_ref &&
+         yyjson_mut_obj_add_strcpy(doc, o, "version", s->shape->label) &&
          yyjson_mut_obj_add_strcpy(doc, o, "ref", ref) &&
          yyjson_mut_obj_add_val(doc, o, "kjv_ref", kjv_ref) &&
          yyjson_mut_obj_add_strncpy(doc, o, "local_ref", local_ref, local_len) &&
@@ -128,11 +129,12 @@ int fold_query(const char *query, unsigned flags, FoldBuf *out) {
   return fold_append(memo, query, strlen(query), out);
 }
 
-int search(const char *query, const char *versions, const char *books, unsigned flags,
-           int limit_in, yyjson_mut_doc *doc, FoldBuf *folded_query, unsigned char **scratch) {
+int search(const char *query, const char *versions, const char *books, unsigned flags, int limit_in,
+           yyjson_mut_doc *doc, FoldBuf *folded_query, unsigned char **scratch) {
   char q[READER_QUOTE_SIZE];
   if (!query) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "NULL query");
-  if (flags & ~ALL_FLAGS) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "bad flags 0x%x", flags);
+  if (flags & ~ALL_FLAGS)
+    return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "bad flags 0x%x", flags);
   const unsigned fold_flags = flags & (FOLD_CASE | FOLD_MARKS);
   if (fold_query(query, fold_flags, folded_query) != 0) return reader_oom(FN);
   *scratch = static_cast<unsigned char *>(reader_malloc(folded_query->len + 1));
@@ -148,14 +150,14 @@ int search(const char *query, const char *versions, const char *books, unsigned 
   bool allowed[READER_BOOK_COUNT + 1];
   // Book names are read in the languages of the versions, in their order.
   const char *lang_ids[READER_MAX_VERSIONS];
-  ReaderLangs prefs = {lang_ids, booknames_langs_of_versions(versions, lang_ids, READER_MAX_VERSIONS)};
+  ReaderLangs prefs = {lang_ids,
+                       booknames_langs_of_versions(versions, lang_ids, READER_MAX_VERSIONS)};
   if (search_parse_books(FN, books, &prefs, allowed) != 0) return -1;
   ReaderVersionSet set;
   size_t vi = 0;
   while (versions && (versions[vi] == ' ' || versions[vi] == '\t')) vi++;
   const bool every = !versions || !versions[vi];
-  if (!(every && reader_opened_versions(&set) > 0) &&
-      reader_open_versions(FN, versions, &set) != 0)
+  if (!(every && reader_opened_versions(&set) > 0) && reader_open_versions(FN, versions, &set) != 0)
     return -1;
 
   yyjson_mut_val *root = yyjson_mut_obj(doc);
@@ -166,7 +168,8 @@ int search(const char *query, const char *versions, const char *books, unsigned 
   yyjson_mut_doc_set_root(doc, root);
   bool ok = yyjson_mut_obj_add_val(doc, root, "query", qv) &&
             yyjson_mut_obj_add_val(doc, root, "versions", ids);
-  for (int i = 0; ok && i < set.count; i++) ok = yyjson_mut_arr_add_strcpy(doc, ids, set.v[i]->label);
+  for (int i = 0; ok && i < set.count; i++)
+    ok = yyjson_mut_arr_add_strcpy(doc, ids, set.v[i]->label);
   yyjson_mut_val *bv = books && books[0] ? reader_json_str(doc, books, strlen(books))
                                          : yyjson_mut_null(doc);
   ok = ok && bv && yyjson_mut_obj_add_val(doc, root, "books", bv) && add_flags(doc, root, flags);
@@ -195,8 +198,8 @@ int search(const char *query, const char *versions, const char *books, unsigned 
       if (!allowed[b]) continue;
       int e = b;
       while (e < READER_BOOK_COUNT && allowed[e + 1]) e++;
-      search_verses(&plan, fv->text, fv->starts, fv->book_first[b], fv->book_first[e + 1],
-                    on_hit, &sink);
+      search_verses(&plan, fv->text, fv->starts, fv->book_first[b], fv->book_first[e + 1], on_hit,
+                    &sink);
       b = e;
     }
     if (fv == &scratch_copy) folded_release(&scratch_copy);
@@ -229,7 +232,8 @@ extern "C" int orvo_reader_search(const char *query, const char *versions, const
   if (reader_json_finish(FN, doc) != 0) return -1;
   if (rc == 1) {
     char q[READER_QUOTE_SIZE];
-    return reader_note(ORVO_READER_E_NOT_FOUND, FN, "nothing found for %s", reader_quote(query, strlen(query), q));
+    return reader_note(ORVO_READER_E_NOT_FOUND, FN, "nothing found for %s",
+                       reader_quote(query, strlen(query), q));
   }
   return 0;
 }

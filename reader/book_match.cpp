@@ -8,6 +8,7 @@
 
 namespace {
 
+// clang-format off
 const char *const NAMES[READER_BOOK_COUNT] = {
     "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua", "Judges", "Ruth",
     "1 Samuel", "2 Samuel", "1 Kings", "2 Kings", "1 Chronicles", "2 Chronicles", "Ezra",
@@ -23,6 +24,7 @@ const char *const NAMES[READER_BOOK_COUNT] = {
     "Esther (Greek)", "Psalm 151", "Psalm of Solomon", "Odes", "Prayer of Manasseh",
     "Epistle of Jeremiah",
 };
+// clang-format on
 
 struct Alias {
   const char *form;  // lower case; a blank stands for the blanks of the input
@@ -31,6 +33,7 @@ struct Alias {
 
 // Unnumbered books. The core's short forms come first, so where a form is
 // the core's it keeps the core's meaning ("jud" is Jude, "jon" is Jonah).
+// clang-format off
 const Alias ALIASES[] = {
     // the core's short forms
     {"gen", 1}, {"exo", 2}, {"lev", 3}, {"num", 4}, {"deu", 5}, {"jos", 6}, {"jdg", 7},
@@ -58,6 +61,7 @@ const Alias ALIASES[] = {
     {"greek esther", 81}, {"psalms of solomon", 83}, {"letter of jeremiah", 86},
     {"manasseh", 85},
 };
+// clang-format on
 
 // Numbered books: a stem and the book for each number 1 to 4 (0: none).
 struct Stem {
@@ -65,6 +69,7 @@ struct Stem {
   int books[4];
 };
 
+// clang-format off
 const Stem STEMS[] = {
     {"samuel", {9, 10, 0, 0}},       {"sam", {9, 10, 0, 0}},      {"sa", {9, 10, 0, 0}},
     {"sm", {9, 10, 0, 0}},           {"kings", {11, 12, 0, 0}},   {"kgs", {11, 12, 0, 0}},
@@ -79,6 +84,7 @@ const Stem STEMS[] = {
     {"macc", {69, 70, 79, 80}},      {"mac", {69, 70, 79, 80}},   {"esdras", {77, 78, 0, 0}},
     {"esd", {77, 78, 0, 0}},
 };
+// clang-format on
 
 // Ways of writing the numbers 1 to 4 before a numbered book. A word or a
 // Roman numeral must be followed by a blank; a digit may touch the name.
@@ -89,16 +95,18 @@ struct Ordinal {
 };
 
 const Ordinal ORDINALS[] = {
-    {"1st", 1, false}, {"2nd", 2, false}, {"3rd", 3, false}, {"4th", 4, false},
-    {"1", 1, false},   {"2", 2, false},   {"3", 3, false},   {"4", 4, false},
+    {"1st", 1, false},  {"2nd", 2, false},   {"3rd", 3, false},  {"4th", 4, false},
+    {"1", 1, false},    {"2", 2, false},     {"3", 3, false},    {"4", 4, false},
     {"first", 1, true}, {"second", 2, true}, {"third", 3, true}, {"fourth", 4, true},
-    {"iii", 3, true},  {"ii", 2, true},   {"iv", 4, true},   {"i", 1, true},
+    {"iii", 3, true},   {"ii", 2, true},     {"iv", 4, true},    {"i", 1, true},
 };
 
 inline unsigned char fold(unsigned char c) { return orvo_ascii_fold(c); }
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_alpha(char c) { return (fold((unsigned char)c) >= 'a' && fold((unsigned char)c) <= 'z'); }
+inline bool is_alpha(char c) {
+  return (fold((unsigned char)c) >= 'a' && fold((unsigned char)c) <= 'z');
+}
 
 // Matches form (ASCII case ignored; a blank in it takes one or more blanks of the
 // input, a full stop with or without blanks, or nothing between a letter and
@@ -136,7 +144,6 @@ size_t fits(const char *s, size_t n, size_t i) {
   if (is_digit(next) && is_alpha(s[i - 1])) return i;
   return 0;
 }
-
 
 // Full names and aliases grouped by their first letter or digit, so a name
 // is compared only with the forms that can start it. Built once, on first use.
@@ -200,7 +207,8 @@ int reader_match_book(const char *s, size_t n, const ReaderLangs *prefs, BookHit
   }
 
   unsigned char c0 = fold((unsigned char)s[0]);
-  bool may_be_ordinal = (c0 >= '1' && c0 <= '4') || c0 == 'f' || c0 == 's' || c0 == 't' || c0 == 'i';
+  bool may_be_ordinal = (c0 >= '1' && c0 <= '4') || c0 == 'f' || c0 == 's' || c0 == 't' ||
+                        c0 == 'i';
   for (const Ordinal &o : ORDINALS) {
     if (!may_be_ordinal) break;
     size_t i = match_form(s, n, o.form);

@@ -23,9 +23,9 @@ typedef struct ReaderLangs {
 enum { READER_MAX_CANDIDATES = 8 };
 
 typedef struct BookHit {
-  int book;      // 1..86; 0 for an ambiguous name
-  size_t length; // bytes of s taken by the name, a trailing full stop included
-  int ncandidates;                        // an ambiguous name: the books it
+  int book;         // 1..86; 0 for an ambiguous name
+  size_t length;    // bytes of s taken by the name, a trailing full stop included
+  int ncandidates;  // an ambiguous name: the books it
   int candidates[READER_MAX_CANDIDATES];  // may name, in the data's order
   int lang;                      // with a book: the language index of the form that decided
   uint32_t key_first, key_stop;  // with a book: the name's entries in the book-name table

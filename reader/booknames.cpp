@@ -34,8 +34,10 @@ bool find_key(const char *key, size_t len, uint32_t *first, uint32_t *last) {
   uint32_t lo = BN_FIRST_BYTE[b], hi = BN_FIRST_BYTE[b + 1];
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
-    if (compare_key(BN_ENTRIES[mid], key, len) < 0) lo = mid + 1;
-    else hi = mid;
+    if (compare_key(BN_ENTRIES[mid], key, len) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   uint32_t end = lo;
   while (end < BN_FIRST_BYTE[b + 1] && compare_key(BN_ENTRIES[end], key, len) == 0) end++;
@@ -48,7 +50,8 @@ int32_t code_point_at(const char *s, size_t n, size_t pos, size_t *len) {
   *len = 0;
   if (pos >= n) return -1;
   utf8proc_int32_t c;
-  utf8proc_ssize_t l = utf8proc_iterate((const utf8proc_uint8_t *)s + pos, (utf8proc_ssize_t)(n - pos), &c);
+  utf8proc_ssize_t l = utf8proc_iterate((const utf8proc_uint8_t *)s + pos,
+                                        (utf8proc_ssize_t)(n - pos), &c);
   if (l <= 0) return -2;  // an invalid byte ends no name and continues none
   *len = (size_t)l;
   return c;
@@ -62,7 +65,7 @@ bool is_space(int32_t cp) {
 }
 
 constexpr int32_t kOpenTitle = 0x300A, kCloseTitle = 0x300B;  // 《 》
-constexpr int32_t kOrdinal = 0x7B2C;                            // 第
+constexpr int32_t kOrdinal = 0x7B2C;                          // 第
 
 // Where a name ending at byte `end` of s ends, with a trailing '.' (and the
 // closing 》 of a title opened with 《), or 0 if nothing may follow it there:
@@ -100,7 +103,8 @@ int resolve_language(int lang, uint32_t first, uint32_t last, const char *exact,
     const BnEntry &e = BN_ENTRIES[i];
     if (e.lang != lang) continue;
     any = true;
-    any_exact = any_exact || (e.exact_len == exact_len && memcmp(BN_POOL + e.exact, exact, exact_len) == 0);
+    any_exact = any_exact ||
+                (e.exact_len == exact_len && memcmp(BN_POOL + e.exact, exact, exact_len) == 0);
   }
   if (!any) return 0;
   for (uint32_t i = first; i < last; i++) {
@@ -108,9 +112,11 @@ int resolve_language(int lang, uint32_t first, uint32_t last, const char *exact,
     if (e.lang != lang) continue;
     bool ex = e.exact_len == exact_len && memcmp(BN_POOL + e.exact, exact, exact_len) == 0;
     if (any_exact && !ex) continue;
-    if (e.book) add_candidate(out, e.book);
+    if (e.book)
+      add_candidate(out, e.book);
     else
-      for (int k = 0; k < BN_AMBIG_WIDTH && BN_AMBIG[e.ambig][k]; k++) add_candidate(out, BN_AMBIG[e.ambig][k]);
+      for (int k = 0; k < BN_AMBIG_WIDTH && BN_AMBIG[e.ambig][k]; k++)
+        add_candidate(out, BN_AMBIG[e.ambig][k]);
   }
   out->lang = lang;
   if (out->ncandidates == 1) {
@@ -127,7 +133,8 @@ void language_ranks(const int *lang_order, int nlang, int *rank) {
   for (int lang = 0; lang < kMaxLangs && lang < BN_LANG_COUNT; lang++) rank[lang] = -1;
   int count = 0;
   auto push = [&](int lang) {
-    if (lang >= 0 && lang < BN_LANG_COUNT && lang < kMaxLangs && rank[lang] < 0) rank[lang] = count++;
+    if (lang >= 0 && lang < BN_LANG_COUNT && lang < kMaxLangs && rank[lang] < 0)
+      rank[lang] = count++;
   };
   for (int i = 0; lang_order && i < nlang; i++) push(lang_order[i]);
   push(english_lang());
@@ -321,7 +328,8 @@ int booknames_nearest(const char *s, size_t n, const int *lang_order, int nlang,
       if (b > 0 && b < BN_BOOK_SLOTS && (book_rank[b] < 0 || r < book_rank[b])) book_rank[b] = r;
     };
     if (e.book) note(e.book);
-    for (int a = 0; !e.book && a < BN_AMBIG_WIDTH && BN_AMBIG[e.ambig][a]; a++) note(BN_AMBIG[e.ambig][a]);
+    for (int a = 0; !e.book && a < BN_AMBIG_WIDTH && BN_AMBIG[e.ambig][a]; a++)
+      note(BN_AMBIG[e.ambig][a]);
   }
   if (best > limit) return 0;
   *lang = best_lang;

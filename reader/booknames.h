@@ -13,11 +13,11 @@
 
 // The result of booknames_match().
 struct BookNameHit {
-  int book;        // book number 1..86 when matched, else 0
-  int lang;        // language index of the form that decided
-  size_t len;      // bytes of the input taken by the name (with a trailing '.',
-                   // and the 《 》 brackets of a Chinese title)
-  int ncandidates; // with an ambiguous form: the books it may name, in order
+  int book;         // book number 1..86 when matched, else 0
+  int lang;         // language index of the form that decided
+  size_t len;       // bytes of the input taken by the name (with a trailing '.',
+                    // and the 《 》 brackets of a Chinese title)
+  int ncandidates;  // with an ambiguous form: the books it may name, in order
   int candidates[BOOKNAMES_MAX_CANDIDATES];
   uint32_t key_first, key_stop;  // with a book: the table entries of the name
 };

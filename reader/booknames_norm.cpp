@@ -47,8 +47,8 @@ bool bn_is_word_char(int32_t cp) {
   return uni_is_letter(cp) || uni_is_mark(cp);
 }
 
-size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
-               BnUnit *units, size_t max_units, size_t *nunits, bool stop_at_separators) {
+size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap, BnUnit *units,
+               size_t max_units, size_t *nunits, bool stop_at_separators) {
   int32_t cp[kMaxCodepoints];
   uint32_t end[kMaxCodepoints];
   size_t count = 0, pos = 0;
@@ -80,7 +80,8 @@ size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
       for (size_t i = k + 1; i < j; i++) drop[i] = true;
   }
 
-  const utf8proc_option_t opts = uni_options(UNI_CASE | UNI_IGNORE | (strip_marks ? UNI_MARKS : 0u));
+  const utf8proc_option_t opts = uni_options(UNI_CASE | UNI_IGNORE |
+                                             (strip_marks ? UNI_MARKS : 0u));
   if (cap == 0) {
     if (nunits) *nunits = 0;
     return 0;

@@ -28,8 +28,8 @@ struct BnUnit {
 // input, at an invalid UTF-8 sequence, at a NUL byte, when out or units are
 // full, and with stop_at_separators at a ':' or ';' (which no name holds).
 // Returns the length of out.
-size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap,
-               BnUnit *units, size_t max_units, size_t *nunits, bool stop_at_separators = false);
+size_t bn_fold(const char *s, size_t n, bool strip_marks, char *out, size_t cap, BnUnit *units,
+               size_t max_units, size_t *nunits, bool stop_at_separators = false);
 
 // Letter or mark (Unicode categories L* and M*): a code point that continues a word.
 bool bn_is_word_char(int32_t cp);

@@ -294,30 +294,35 @@ int learn(const char *fn, ReaderBookShape *b, int book, CorpusText *corpus) {
   // A book is held with at least one chapter; a chapter 1 out of range
   // would mean a book of none.
   const bool chapter1 = first == PROBE_HELD || first == PROBE_NO_VERSE;
-  const long chapters = chapter1 ? last_true(1, [&](long c) {
-    const Probe r = probe(book, c, 1);
-    return r == PROBE_HELD || r == PROBE_NO_VERSE;
-  })
+  const long chapters = chapter1 ? last_true(1,
+                                             [&](long c) {
+                                               const Probe r = probe(book, c, 1);
+                                               return r == PROBE_HELD || r == PROBE_NO_VERSE;
+                                             })
                                  : 0;
-  uint32_t *verses = (uint32_t *)reader_malloc(sizeof(uint32_t) * (size_t)(chapters ? chapters : 1));
+  uint32_t *verses = (uint32_t *)reader_malloc(sizeof(uint32_t) *
+                                               (size_t)(chapters ? chapters : 1));
   if (!verses) return reader_oom(fn);
   b->verses = verses;
   b->chapters = (int)chapters;
   uint32_t cap = 0;
   const char *name = reader_book_name(book);
   for (long c = 1; c <= chapters; c++) {
-    if (corpus && !u32_push(&corpus->chapters, (uint32_t)corpus->starts.count)) return reader_oom(fn);
+    if (corpus && !u32_push(&corpus->chapters, (uint32_t)corpus->starts.count))
+      return reader_oom(fn);
     g_era++;
     if (bible_chapter(name, (int)c) != 0) return core_failed(fn);
     const char *t = bible_chapter_text();
     const size_t len = strlen(t);
-    const int split = len >= ORVO_BIBLE_CHAPTER_CUT ? -1 : reader_split_chapter(t, len, &g_learn_spans);
+    const int split = len >= ORVO_BIBLE_CHAPTER_CUT ? -1
+                                                    : reader_split_chapter(t, len, &g_learn_spans);
     if (split == -2) return reader_oom(fn);
     if (split == 0) {
       verses[c - 1] = (uint32_t)g_learn_spans.count;
       for (size_t k = 0; k < g_learn_spans.count; k++) {
         const ReaderSpan &sp = g_learn_spans.items[k];
-        if (sp.length == 0 && !push_empty(b, (uint32_t)c, (uint32_t)k + 1, &cap)) return reader_oom(fn);
+        if (sp.length == 0 && !push_empty(b, (uint32_t)c, (uint32_t)k + 1, &cap))
+          return reader_oom(fn);
         int rc = corpus ? add_verse(corpus, t + sp.start, sp.length) : 0;
         if (rc != 0) return text_failed(fn, rc);
       }
@@ -415,7 +420,8 @@ void *build_corpus(void *ctx) {
   const CorpusJob *job = static_cast<const CorpusJob *>(ctx);
   if (reader_budget_check(job->fn) != 0) return nullptr;
   ReaderShape *s = nullptr;
-  if (on_own_thread(job->fn, [&] { return read_corpus(job->fn, job->row, &s); }) != 0) return nullptr;
+  if (on_own_thread(job->fn, [&] { return read_corpus(job->fn, job->row, &s); }) != 0)
+    return nullptr;
   reader_budget_add(corpus_bytes(s));
   return s;
 }
@@ -447,7 +453,8 @@ ReaderShape *open_one(const char *fn, const char *id, size_t n) {
 ReaderShape *open_current(const char *fn) {
   release_shape(g_current);
   g_current = nullptr;
-  if (bible_lookup("Genesis 1:1") < 0 && kind_of_core(bible_last_error()) == ORVO_READER_E_NO_VERSION) {
+  if (bible_lookup("Genesis 1:1") < 0 &&
+      kind_of_core(bible_last_error()) == ORVO_READER_E_NO_VERSION) {
     reader_fail(ORVO_READER_E_NO_VERSION, fn, "no version loaded");
     return nullptr;
   }
@@ -540,8 +547,8 @@ int reader_is_empty(const ReaderBookShape *b, int chapter, int verse) {
   return lo < b->empty_count && b->empty[lo] == key;
 }
 
-const char *reader_verse(const char *fn, const ReaderShape *shape, ReaderChapterCache *cc,
-                         int book, int chapter, int verse, size_t *len) {
+const char *reader_verse(const char *fn, const ReaderShape *shape, ReaderChapterCache *cc, int book,
+                         int chapter, int verse, size_t *len) {
   *len = 0;
   if (book < 1 || book > READER_BOOK_COUNT) return "";
   const ReaderBookShape *b = &shape->books[book - 1];

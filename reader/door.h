@@ -24,18 +24,18 @@
 enum { READER_MAX_VERSIONS = ORVO_READER_MAX_VERSIONS, READER_ID_SIZE = 64 };
 
 typedef struct ReaderBookShape {
-  int8_t state;        // 0 not learnt yet, 1 held, -1 not held
-  int chapters;        // chapters held (1..), 0 when not held
-  uint32_t *verses;    // verse positions of each chapter [chapters]
-  uint64_t *empty;     // empty positions, chapter << 32 | verse, ascending
+  int8_t state;      // 0 not learnt yet, 1 held, -1 not held
+  int chapters;      // chapters held (1..), 0 when not held
+  uint32_t *verses;  // verse positions of each chapter [chapters]
+  uint64_t *empty;   // empty positions, chapter << 32 | verse, ascending
   uint32_t empty_count;
 } ReaderBookShape;
 
 typedef struct ReaderShape {
-  char id[READER_ID_SIZE];    // the catalogue id of a built-in version; ""
-                              // for the current version read without a name
-  char label[READER_ID_SIZE]; // the id, "user" (an import) or "current"
-  int row;                    // catalogue row of a built-in version, else -1
+  char id[READER_ID_SIZE];     // the catalogue id of a built-in version; ""
+                               // for the current version read without a name
+  char label[READER_ID_SIZE];  // the id, "user" (an import) or "current"
+  int row;                     // catalogue row of a built-in version, else -1
   ReaderBookShape books[READER_BOOK_COUNT];
   // A built-in version's corpus: every verse position in book, chapter and
   // verse order, each text followed by a NUL; verse ordinal k is
@@ -93,8 +93,8 @@ typedef struct ReaderChapterCache {
 // stays valid for the life of the process; the current version's until the
 // thread's next reader call. NULL only when out of memory (with "fn: out of
 // memory").
-const char *reader_verse(const char *fn, const ReaderShape *shape, ReaderChapterCache *cc,
-                         int book, int chapter, int verse, size_t *len);
+const char *reader_verse(const char *fn, const ReaderShape *shape, ReaderChapterCache *cc, int book,
+                         int chapter, int verse, size_t *len);
 
 // ---- chapter text ----------------------------------------------------------
 

@@ -219,8 +219,8 @@ bool grow_table(FoldMemo *m) {
 }
 
 // Remembers the fold of a cluster; silently does nothing when out of memory.
-void remember(FoldMemo *m, uint32_t hash, const unsigned char *key, size_t klen,
-              const char *val, size_t vlen) {
+void remember(FoldMemo *m, uint32_t hash, const unsigned char *key, size_t klen, const char *val,
+              size_t vlen) {
   if (klen > kMaxKey || vlen > 255) return;
   if ((m->used + 1) * 2 > m->table_size && !grow_table(m)) return;
   const size_t need = (sizeof(ClusterHead) + klen + vlen + 3) & ~(size_t)3;
@@ -296,8 +296,9 @@ size_t cluster_end(FoldMemo *m, const unsigned char *s, size_t n, size_t i, int3
     const CpEntry *e = simple ? entry_of(m, next) : nullptr;
     const int next_bound = e ? bound_of(e) : -1;
     bool brk;
-    if (e && (next_bound == UTF8PROC_BOUNDCLASS_EXTEND ||
-              next_bound == UTF8PROC_BOUNDCLASS_SPACINGMARK) &&
+    if (e &&
+        (next_bound == UTF8PROC_BOUNDCLASS_EXTEND ||
+         next_bound == UTF8PROC_BOUNDCLASS_SPACINGMARK) &&
         prev_bound != UTF8PROC_BOUNDCLASS_CONTROL && prev_bound != UTF8PROC_BOUNDCLASS_CR &&
         prev_bound != UTF8PROC_BOUNDCLASS_LF) {
       brk = false;

@@ -173,13 +173,14 @@ const FoldedVersion *folded_get(const char *fn, ReaderShape *shape, unsigned fla
   if (shape->row < 0 || shape->row >= COPY_ROWS)
     return build(fn, shape, flags, scratch) == 0 ? scratch : nullptr;
   CopyJob job{fn, shape, flags};
-  return static_cast<const FoldedVersion *>(reader_once(&g_copies[shape->row][flags], build_copy, &job));
+  return static_cast<const FoldedVersion *>(
+      reader_once(&g_copies[shape->row][flags], build_copy, &job));
 }
 
 void folded_position(const FoldedVersion *fv, uint32_t k, int *book, int *chapter, int *verse) {
   const uint32_t b = last_at_most(fv->book_first, 1, READER_BOOK_COUNT + 1, k);
-  const uint32_t c =
-      last_at_most(fv->chapter_first, fv->book_chapters[b], fv->book_chapters[b + 1], k);
+  const uint32_t c = last_at_most(fv->chapter_first, fv->book_chapters[b], fv->book_chapters[b + 1],
+                                  k);
   *book = (int)b;
   *chapter = (int)(c - fv->book_chapters[b]) + 1;
   *verse = (int)(k - fv->chapter_first[c]) + 1;

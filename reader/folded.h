@@ -26,7 +26,7 @@ struct FoldedVersion {
   unsigned flags;            // FOLD_CASE | FOLD_MARKS bits
   char *text;                // the folded verses, each followed by a NUL
   size_t len;
-  uint32_t *starts;          // [verses + 1]: where each verse begins; starts[verses] = len
+  uint32_t *starts;  // [verses + 1]: where each verse begins; starts[verses] = len
   uint32_t verses;
   // Verse ordinals of the books: book b (1..86) is verses
   // [book_first[b], book_first[b + 1]).
@@ -34,7 +34,7 @@ struct FoldedVersion {
   // Chapter c (1..) of book b begins at ordinal chapter_first[book_chapters[b] + c - 1].
   uint32_t book_chapters[READER_BOOK_COUNT + 2];
   uint32_t *chapter_first;
-  size_t source_bytes;       // bytes of verse text folded
+  size_t source_bytes;  // bytes of verse text folded
 };
 
 // The folded copy of shape's version for flags (FOLD_CASE | FOLD_MARKS bits).

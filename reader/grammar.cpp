@@ -75,7 +75,8 @@ unsigned reader_convention_of(const BookHit *hit, const ReaderLangs *prefs) {
   if (!langs) return reader_convention_of_lang(hit->lang);
   unsigned agreed = ~(all ^ any) & kAllFlags;  // flags every language has, or none has
   if (agreed == kAllFlags) return all;
-  int first = prefs && prefs->ids && prefs->count > 0 ? booknames_lang_of_catalogue(prefs->ids[0]) : -1;
+  int first = prefs && prefs->ids && prefs->count > 0 ? booknames_lang_of_catalogue(prefs->ids[0])
+                                                      : -1;
   unsigned fallback = reader_convention_of_lang(first >= 0 ? first : hit->lang);
   return (all & agreed) | (fallback & ~agreed & kAllFlags);
 }
@@ -92,8 +93,9 @@ Punct punct_of(int32_t c) {
     if (!uni_is_punct_or_symbol(c)) return P_NONE;
     if (uni_is_dash(c)) return P_DASH;
     switch (c) {
-      case 0x3001: case 0x060C: return P_COMMA;  // 、 ،
-      case 0x061B: return P_SEMI;                // ؛
+      case 0x3001:
+      case 0x060C: return P_COMMA;  // 、 ،
+      case 0x061B: return P_SEMI;   // ؛
       default: break;
     }
     c = uni_compat_single(c);  // the full-width forms, the Greek question mark
@@ -104,19 +106,22 @@ Punct punct_of(int32_t c) {
     case ',': return P_COMMA;
     case ';': return P_SEMI;
     case '.': return P_DOT;
-    case '-': case '~': return P_DASH;
+    case '-':
+    case '~': return P_DASH;
     default: return P_NONE;
   }
 }
 
-bool is_chapter_mark(int32_t c) { return c == 0x7AE0 || c == 0x7BC7 || c == 0xC7A5 || c == 0xD3B8; }  // 章 篇 장 편
+bool is_chapter_mark(int32_t c) {
+  return c == 0x7AE0 || c == 0x7BC7 || c == 0xC7A5 || c == 0xD3B8;
+}  // 章 篇 장 편
 bool is_verse_mark(int32_t c) { return c == 0x7BC0 || c == 0x8282 || c == 0xC808; }  // 節 节 절
 bool is_letter(int32_t c) {
   return c < 0x80 ? ((unsigned)((c | 0x20) - 'a') < 26u) : c >= 0 && uni_is_letter(c);
 }
 
 // Hebrew letters as numerals: א..ת (U+05D0..U+05EA, final forms in place).
-const unsigned short HEBREW_VALUES[27] = {1,  2,  3,  4,  5,  6,  7,   8,   9,   10,  20,  20,  30, 40,
+const unsigned short HEBREW_VALUES[27] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  20,  20,  30, 40,
                                           40, 50, 50, 60, 70, 80, 80, 90, 90, 100, 200, 300, 400};
 int hebrew_value(int32_t c) { return c >= 0x05D0 && c <= 0x05EA ? HEBREW_VALUES[c - 0x05D0] : 0; }
 bool is_geresh(int32_t c) { return c == 0x05F3 || c == '\'' || c == 0x2019; }
@@ -226,7 +231,8 @@ struct Parser {
     int32_t zero = -1;
     int digits = 0;
     const bool hebrew = hebrew_value(c) != 0;
-    for (int d; !hebrew && (d = uni_digit_value(c)) >= 0 && (zero < 0 || c - d == zero); c = cp_at(p, &len)) {
+    for (int d; !hebrew && (d = uni_digit_value(c)) >= 0 && (zero < 0 || c - d == zero);
+         c = cp_at(p, &len)) {
       if (digits == 9) {
         *too_large = true;
         return p;
@@ -285,7 +291,8 @@ struct Parser {
   // "reason "what" at position P" with what = s[at..end).
   int fail_quoting(ReaderCode code, const char *reason, size_t at, size_t end) {
     char q[READER_QUOTE_SIZE];
-    return reader_fail(code, fn, "%s %s at position %zu", reason, reader_quote(s + at, end - at, q), at + 1);
+    return reader_fail(code, fn, "%s %s at position %zu", reason, reader_quote(s + at, end - at, q),
+                       at + 1);
   }
 
   // "ambiguous book "what" at position P: Book, Book or Book" for a name
@@ -302,8 +309,8 @@ struct Parser {
       if (w < 0 || (size_t)w >= sizeof books - used) break;
       used += (size_t)w;
     }
-    return reader_fail(ORVO_READER_E_AMBIGUOUS_BOOK, fn, "ambiguous book %s at position %zu: %s", reader_quote(s + at, hit.length, q),
-                       at + 1, books);
+    return reader_fail(ORVO_READER_E_AMBIGUOUS_BOOK, fn, "ambiguous book %s at position %zu: %s",
+                       reader_quote(s + at, hit.length, q), at + 1, books);
   }
 
   // A number at pos: 1 with *out, 0 when there is none, -1 refused.
@@ -371,8 +378,8 @@ struct Parser {
         if (j < n && (unsigned char)s[j] >= 0x80) {
           int32_t m = cp_at(j, &len);
           if (m == 0xFF0C || m == 0x060C || m == 0x3001) return j;
-          if (m == 0x7AE0 || m == 0x7BC7 || m == 0xC7A5 || m == 0xD3B8 || m == 0x7BC0 || m == 0x8282 ||
-              m == 0xC808) {
+          if (m == 0x7AE0 || m == 0x7BC7 || m == 0xC7A5 || m == 0xD3B8 || m == 0x7BC0 ||
+              m == 0x8282 || m == 0xC808) {
             if (start >= at + 3 && memcmp(s + start - 3, "\xE7\xAC\xAC", 3) == 0) start -= 3;  // 第
             return start;
           }
@@ -413,12 +420,29 @@ constexpr unsigned kByConvention = 1u << 8;
 // The citation convention of the book named last, learnt when some text
 // first depends on it (most citations never meet a "," or "." there).
 struct Convention {
-  BookHit hit;
+  int book, lang, english;
+  uint32_t key_first, key_stop;
   const ReaderLangs *prefs;
   bool known;
   unsigned value;
+  void set(const BookHit &hit, const ReaderLangs *p) {
+    book = hit.book;
+    lang = hit.lang;
+    english = hit.english;
+    key_first = hit.key_first;
+    key_stop = hit.key_stop;
+    prefs = p;
+    known = false;
+  }
   unsigned flags() {
     if (!known) {
+      BookHit hit;
+      memset(&hit, 0, sizeof hit);
+      hit.book = book;
+      hit.lang = lang;
+      hit.english = english;
+      hit.key_first = key_first;
+      hit.key_stop = key_stop;
       value = reader_convention_of(&hit, prefs);
       known = true;
     }
@@ -519,14 +543,15 @@ int reader_parse_passage(const char *text, const ReaderLangs *prefs, ParsedPassa
   out->unknown_pos = out->unknown_len = 0;
   if (!text) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, fn, "NULL passage");
   size_t n = strnlen(text, READER_PASSAGE_MAX + 1);
-  if (n > READER_PASSAGE_MAX) return reader_fail(ORVO_READER_E_LIMIT, fn, "passage too long (over 65,536 bytes)");
+  if (n > READER_PASSAGE_MAX)
+    return reader_fail(ORVO_READER_E_LIMIT, fn, "passage too long (over 65,536 bytes)");
   Parser P{text, n, 0, fn};
   P.blanks();
   if (P.at_end()) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, fn, "empty passage");
 
   int book = 0;
-  Convention conv{};      // the citation convention of the book
-  int verse_chapter = 0;  // after ",": the chapter whose verses continue, or 0
+  Convention conv{};         // the citation convention of the book
+  int verse_chapter = 0;     // after ",": the chapter whose verses continue, or 0
   CvSep verse_cv = CV_NONE;  // how the span before wrote its chapter and verse
   char sep = 0;
   for (;;) {
@@ -538,9 +563,7 @@ int reader_parse_passage(const char *text, const ReaderLangs *prefs, ParsedPassa
     if (matched == 2) return P.fail_ambiguous(item_pos, hit);
     if (matched == 1) {
       book = hit.book;
-      conv.hit = hit;
-      conv.prefs = prefs;
-      conv.known = false;
+      conv.set(hit, prefs);
       P.pos += hit.length;
       named = true;
       verse_chapter = 0;
@@ -627,7 +650,8 @@ int reader_parse_passage(const char *text, const ReaderLangs *prefs, ParsedPassa
         if (got == 0) {
           if (P.at_end() || P.at_sep()) {
             char q[READER_QUOTE_SIZE];
-            return reader_fail(ORVO_READER_E_MALFORMED, fn, "open range %s at position %zu: give its last %s",
+            return reader_fail(ORVO_READER_E_MALFORMED, fn,
+                               "open range %s at position %zu: give its last %s",
                                reader_quote(text + span_pos, P.pos - span_pos, q), span_pos + 1,
                                verse_form ? "verse" : "chapter");
           }
@@ -699,12 +723,14 @@ int reader_parse_passage(const char *text, const ReaderLangs *prefs, ParsedPassa
     long v;
     bool big;
     size_t verse_end = P.scan_number(P.pos + len, &v, &big);
-    if (p == P_DOT && last.kind == READER_CHAPTERS && last.c1 == last.c2 && verse_end > P.pos + len) {
+    if (p == P_DOT && last.kind == READER_CHAPTERS && last.c1 == last.c2 &&
+        verse_end > P.pos + len) {
       char q[READER_QUOTE_SIZE];
-      return reader_fail(ORVO_READER_E_MALFORMED, fn,
-                         "chapter and verse are written with \":\"%s here, not \".\": %s at position %zu",
-                         (conv.flags() & READER_CV_COMMA) ? " or \",\"" : "",
-                         reader_quote(text + last.pos, verse_end - last.pos, q), last.pos + 1);
+      return reader_fail(
+          ORVO_READER_E_MALFORMED, fn,
+          "chapter and verse are written with \":\"%s here, not \".\": %s at position %zu",
+          (conv.flags() & READER_CV_COMMA) ? " or \",\"" : "",
+          reader_quote(text + last.pos, verse_end - last.pos, q), last.pos + 1);
     }
     return P.fail_here("unexpected text", P.pos);
   }
@@ -785,8 +811,10 @@ void reader_canonical(const ReaderRange *ranges, size_t count, ReaderText *out) 
       continue;
     }
     bool short_form = verse_context && !name && prev->c2 == r.c1;
-    if (short_form) add_uint(out, r.v1);
-    else add_ref(out, r.c1, r.v1);
+    if (short_form)
+      add_uint(out, r.v1);
+    else
+      add_ref(out, r.c1, r.v1);
     if (r.v2 == READER_TO_END && r.c2 == r.c1) {
       reader_text_add(out, "ff.", 3);
     } else if (r.c2 != r.c1) {

@@ -55,8 +55,8 @@ unsigned reader_convention_of(const BookHit *hit, const ReaderLangs *prefs);
 unsigned reader_convention_of_lang(int lang);
 
 typedef struct ReaderRange {
-  int book;         // 1..86
-  int kind;         // READER_WHOLE_BOOK, READER_CHAPTERS (c1..c2), READER_VERSES (c1:v1..c2:v2)
+  int book;  // 1..86
+  int kind;  // READER_WHOLE_BOOK, READER_CHAPTERS (c1..c2), READER_VERSES (c1:v1..c2:v2)
   int c1, v1, c2, v2;
   int bare;         // written as chapter numbers only: in a book of one chapter
                     // they are verse numbers ("Jude 5"), except a lone 1

@@ -3,7 +3,6 @@
 
 #include <string.h>
 
-
 #include "reader_context.h"
 #include "orvo_utf8.h"
 

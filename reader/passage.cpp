@@ -146,7 +146,8 @@ bool reader_missing_parts(const ReaderRange *r, const ReaderRow *rows, size_t co
 bool reader_add_missing(yyjson_mut_doc *doc, const ParsedPassage *missing) {
   if (missing->count == 0) return true;
   yyjson_mut_val *arr = yyjson_mut_arr(doc);
-  if (!arr || !yyjson_mut_obj_add_val(doc, yyjson_mut_doc_get_root(doc), "missing", arr)) return false;
+  if (!arr || !yyjson_mut_obj_add_val(doc, yyjson_mut_doc_get_root(doc), "missing", arr))
+    return false;
   ReaderText one = {nullptr, 0, 0, 0};
   bool ok = true;
   for (size_t i = 0; ok && i < missing->count; i++) {
@@ -266,7 +267,8 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
     for (int vi = 0; ok && vi < nv; vi++) {
       char lref[256];
       const char *local_name = booknames_show_name(langs[vi], row.book);
-      size_t llen = write_ref(local_name ? local_name : "?", row.chapter, row.verse, lref, sizeof lref);
+      size_t llen = write_ref(local_name ? local_name : "?", row.chapter, row.verse, lref,
+                              sizeof lref);
       ok = yyjson_mut_arr_add_strncpy(doc, local, lref, llen);
     }
   }
@@ -294,8 +296,8 @@ int reader_passage_absent(const char *fn, const ReaderVersionSet *set, const Par
   }
   char q[READER_QUOTE_SIZE];
   reader_quote(what.p ? what.p : "", what.len, q);
-  int rc = reader_note(ORVO_READER_E_NOT_IN_VERSION, fn, "%s is %s %s", q, set->count > 1 ? "in none of" : "not in",
-                       names.p ? names.p : "");
+  int rc = reader_note(ORVO_READER_E_NOT_IN_VERSION, fn, "%s is %s %s", q,
+                       set->count > 1 ? "in none of" : "not in", names.p ? names.p : "");
   reader_text_free(&what);
   reader_text_free(&names);
   return rc;
@@ -340,8 +342,8 @@ int reader_texts_table(const char *fn, size_t rows, int nv, yyjson_mut_doc **doc
   return 0;
 }
 
-int reader_passage_open(const char *fn, const char *versions, const char *passage,
-                        ParsedPassage *p, ReaderVersionSet *set) {
+int reader_passage_open(const char *fn, const char *versions, const char *passage, ParsedPassage *p,
+                        ReaderVersionSet *set) {
   reader_set_result(nullptr, 0);
   reader_thread_hold();
   const char *langs[READER_MAX_VERSIONS];

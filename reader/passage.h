@@ -31,8 +31,8 @@ int reader_single_chapter_rule(const ReaderVersionSet *set, ReaderRange *r);
 // verse 5 and "1" as the whole chapter), then lists the rows: every verse
 // position of a range that at least one version holds, in passage order
 // (p->row_ends[i] is where the rows of range i end).
-// *empty_range is the first range that gave no row (or -1). Returns 0, or -1 with "fn: reason" (out of memory,
-// "passage too long").
+// *empty_range is the first range that gave no row (or -1). Returns 0, or -1 with "fn: reason" (out
+// of memory, "passage too long").
 int reader_resolve(const char *fn, ReaderVersionSet *set, ParsedPassage *p, ReaderRows *rows,
                    long *empty_range);
 
@@ -54,8 +54,8 @@ void reader_rows_free(ReaderRows *rows);
 // holds its reader state, parses passage into p (book names read in the
 // languages of versions, in their order) and opens versions into set.
 // Returns 0, or -1 with "fn: reason".
-int reader_passage_open(const char *fn, const char *versions, const char *passage,
-                        ParsedPassage *p, ReaderVersionSet *set);
+int reader_passage_open(const char *fn, const char *versions, const char *passage, ParsedPassage *p,
+                        ReaderVersionSet *set);
 
 // The new result document of a passage or an aligned reading and its table
 // of rows x nv text slots, zero-filled (null when rows is 0). Returns 0, or

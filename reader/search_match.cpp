@@ -38,14 +38,15 @@ uint32_t verse_of(const uint32_t *starts, uint32_t lo, uint32_t hi, size_t m) {
 // folding the bytes must be equal, so the C library's linear-time memmem
 // finds them: the scanner, which folds A to Z, would offer every place that
 // differs in case only, each to be refused and the scan started again.
-size_t find(const SearchPlan *plan, const SearchWord &w, const char *text, size_t from, size_t end) {
+size_t find(const SearchPlan *plan, const SearchWord &w, const char *text, size_t from,
+            size_t end) {
   if (!plan->exact) return orvo_scan_find(plan->path, text, from, end, w.scan, w.n);
   const void *p = memmem(text + from, end - from, w.bytes, w.n);
   return p ? (size_t)(static_cast<const char *>(p) - text) : ORVO_SCAN_NONE;
 }
 
-bool valid_at(const SearchPlan *plan, const SearchWord &w, const char *text, size_t m,
-              size_t vs, size_t ve) {
+bool valid_at(const SearchPlan *plan, const SearchWord &w, const char *text, size_t m, size_t vs,
+              size_t ve) {
   if (plan->whole) {
     if (m > vs && uni_is_word_char(fold_cp_before(text, m))) return false;
     if (m + w.n < ve && uni_is_word_char(fold_cp_at(text, m + w.n, ve))) return false;
@@ -130,9 +131,8 @@ size_t search_find(const SearchPlan *plan, int wi, const char *text, size_t from
   return SIZE_MAX;
 }
 
-long search_verses(const SearchPlan *plan, const char *text, const uint32_t *starts,
-                   uint32_t first, uint32_t last, int (*hit)(void *ctx, uint32_t k, size_t match),
-                   void *ctx) {
+long search_verses(const SearchPlan *plan, const char *text, const uint32_t *starts, uint32_t first,
+                   uint32_t last, int (*hit)(void *ctx, uint32_t k, size_t match), void *ctx) {
   if (first >= last || plan->count == 0) return 0;
   const SearchWord &d = plan->words[plan->driver];
   size_t pos = starts[first];
@@ -156,8 +156,7 @@ long search_verses(const SearchPlan *plan, const char *text, const uint32_t *sta
     for (int w = 0; all && w < plan->count; w++)
       if (w != plan->driver) all = search_find(plan, w, text, vs, ve, vs, ve) != SIZE_MAX;
     if (all) {
-      const size_t first_match =
-          plan->driver == 0 ? m : search_find(plan, 0, text, vs, ve, vs, ve);
+      const size_t first_match = plan->driver == 0 ? m : search_find(plan, 0, text, vs, ve, vs, ve);
       calls++;
       if (hit(ctx, k, first_match - vs)) break;
     }

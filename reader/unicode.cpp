@@ -70,8 +70,8 @@ int uni_plain_letters(int32_t cp, int32_t out[2]) {
     int32_t cp;
     char plain[3];
   } LETTERS[] = {
-      {0x00C6, "AE"}, {0x00D8, "O"}, {0x00E6, "ae"}, {0x00F8, "o"},  {0x0110, "D"},  {0x0111, "d"},
-      {0x0126, "H"},  {0x0127, "h"}, {0x0141, "L"},  {0x0142, "l"},  {0x0152, "OE"}, {0x0153, "oe"},
+      {0x00C6, "AE"}, {0x00D8, "O"}, {0x00E6, "ae"}, {0x00F8, "o"}, {0x0110, "D"},  {0x0111, "d"},
+      {0x0126, "H"},  {0x0127, "h"}, {0x0141, "L"},  {0x0142, "l"}, {0x0152, "OE"}, {0x0153, "oe"},
   };
   if (cp < 0xC6 || cp > 0x153) return 0;
   for (const auto &l : LETTERS)
@@ -96,8 +96,8 @@ int uni_is_ignorable(int32_t cp) { return utf8proc_get_property(cp)->ignorable; 
 int uni_is_blank_or_ignorable(int32_t cp) {
   if (cp >= 9 && cp <= 13) return 1;
   const utf8proc_property_t *p = utf8proc_get_property(cp);
-  return p->ignorable || p->category == UTF8PROC_CATEGORY_ZS || p->category == UTF8PROC_CATEGORY_ZL ||
-         p->category == UTF8PROC_CATEGORY_ZP;
+  return p->ignorable || p->category == UTF8PROC_CATEGORY_ZS ||
+         p->category == UTF8PROC_CATEGORY_ZL || p->category == UTF8PROC_CATEGORY_ZP;
 }
 
 int uni_is_punct_or_symbol(int32_t cp) {

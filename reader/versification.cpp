@@ -33,27 +33,24 @@ const ChapterRule kr_rules[] = {{47, 13, 13, VERS_ORG}, {64, 1, 1, VERS_ORG}};
 const ChapterRule svv_rules[] = {{44, 19, 19, VERS_ORG}};
 const ChapterRule greek_nt_rules[] = {{44, 19, 19, VERS_ORG}, {47, 13, 13, VERS_ORG}};
 const ChapterRule cuv_rules[] = {{64, 1, 1, VERS_ORG}, {66, 12, 12, VERS_ORG}};
-const ChapterRule pt_aa_rules[] = {{7, 5, 5, VERS_VUL},   {9, 20, 20, VERS_VUL},
-                                   {11, 22, 22, VERS_ORG}, {64, 1, 1, VERS_ORG},
+const ChapterRule pt_aa_rules[] = {{7, 5, 5, VERS_VUL},
+                                   {9, 20, 20, VERS_VUL},
+                                   {11, 22, 22, VERS_ORG},
+                                   {64, 1, 1, VERS_ORG},
                                    {66, 12, 12, VERS_ORG}};
-const ChapterRule pt_acf_rules[] = {{7, 5, 5, VERS_VUL},
-                                    {9, 20, 20, VERS_VUL},
-                                    {11, 22, 22, VERS_ORG},
-                                    {64, 1, 1, VERS_ORG}};
+const ChapterRule pt_acf_rules[] = {
+    {7, 5, 5, VERS_VUL}, {9, 20, 20, VERS_VUL}, {11, 22, 22, VERS_ORG}, {64, 1, 1, VERS_ORG}};
 // martin numbers its Psalms as the Hebrew does (titles as verse 1), except
 // Ps 69, where its verse 2 holds English 69:1-2 (its own rows), and Ps 108
 // and 140, where the title is inside verse 1 (English numbering). The rest
 // of martin is in its own rows.
-const ChapterRule martin_rules[] = {{19, 1, 68, VERS_ORG},
-                                    {19, 70, 107, VERS_ORG},
-                                    {19, 108, 108, VERS_ENGLISH},
-                                    {19, 109, 139, VERS_ORG},
-                                    {19, 140, 140, VERS_ENGLISH},
-                                    {19, 141, 150, VERS_ORG}};
+const ChapterRule martin_rules[] = {{19, 1, 68, VERS_ORG},        {19, 70, 107, VERS_ORG},
+                                    {19, 108, 108, VERS_ENGLISH}, {19, 109, 139, VERS_ORG},
+                                    {19, 140, 140, VERS_ENGLISH}, {19, 141, 150, VERS_ORG}};
 
 #define RULES(r) r, (int)(sizeof r / sizeof r[0])
 const VersionProfile profiles[] = {
-    {"", VERS_ENGLISH, nullptr, 0}, // 0: English throughout
+    {"", VERS_ENGLISH, nullptr, 0},  // 0: English throughout
     {"wlc", VERS_ORG, nullptr, 0},
     {"bhs", VERS_ORG, nullptr, 0},
     {"schlachter", VERS_ORG, nullptr, 0},
@@ -96,9 +93,9 @@ int first_row(int scheme, int book, int chapter) {
   while (lo < hi) {
     int mid = (lo + hi) / 2;
     const VersMapRow &r = vers_map_rows[mid];
-    int less = r.scheme != scheme     ? r.scheme < scheme
-               : r.book != book       ? r.book < book
-                                      : r.chapter < chapter;
+    int less = r.scheme != scheme ? r.scheme < scheme
+               : r.book != book   ? r.book < book
+                                  : r.chapter < chapter;
     if (less)
       lo = mid + 1;
     else
@@ -113,9 +110,9 @@ int first_target(int scheme, int book, int chapter) {
   while (lo < hi) {
     int mid = (lo + hi) / 2;
     const VersMapRow &r = vers_map_rows[vers_map_by_target[mid]];
-    int less = r.scheme != scheme     ? r.scheme < scheme
-               : r.to_book != book    ? r.to_book < book
-                                      : r.to_chapter < chapter;
+    int less = r.scheme != scheme  ? r.scheme < scheme
+               : r.to_book != book ? r.to_book < book
+                                   : r.to_chapter < chapter;
     if (less)
       lo = mid + 1;
     else
@@ -124,15 +121,15 @@ int first_target(int scheme, int book, int chapter) {
   return lo;
 }
 
-} // namespace
+}  // namespace
 
 const char *vers_scheme_name(VersScheme s) {
   switch (s) {
-  case VERS_ORG: return "org";
-  case VERS_RSO: return "rso";
-  case VERS_VUL: return "vul";
-  case VERS_MARTIN: return "martin";
-  default: return "kjv";
+    case VERS_ORG: return "org";
+    case VERS_RSO: return "rso";
+    case VERS_VUL: return "vul";
+    case VERS_MARTIN: return "martin";
+    default: return "kjv";
   }
 }
 
@@ -163,7 +160,8 @@ int vers_to_english(VersScheme s, VersRef src, VersRef *out, int max) {
   int n = 0, listed = 0;
   for (int i = first_row(s, src.book, src.chapter); i < vers_map_row_count; i++) {
     const VersMapRow &r = vers_map_rows[i];
-    if (r.scheme != s || r.book != src.book || r.chapter != src.chapter || r.first > src.verse) break;
+    if (r.scheme != s || r.book != src.book || r.chapter != src.chapter || r.first > src.verse)
+      break;
     if (src.verse > r.last) continue;
     listed = 1;
     if (r.to_book == 0) continue;
@@ -171,7 +169,8 @@ int vers_to_english(VersScheme s, VersRef src, VersRef *out, int max) {
       for (int v = r.to_first; v <= r.to_last; v++)
         n = insert_ref(out, n, max, VersRef{r.to_book, r.to_chapter, v});
     } else {
-      n = insert_ref(out, n, max, VersRef{r.to_book, r.to_chapter, r.to_first + (src.verse - r.first)});
+      n = insert_ref(out, n, max,
+                     VersRef{r.to_book, r.to_chapter, r.to_first + (src.verse - r.first)});
     }
   }
   if (!listed) {
@@ -190,14 +189,16 @@ int vers_version_place(int profile, VersRef src, VersRef *out, int max) {
   if (n > 0 || max <= 0) return n;
   VersRef near[VERS_MAX_TARGETS];
   for (int v = src.verse - 1; v >= 1; v--) {
-    int k = vers_version_to_english(profile, VersRef{src.book, src.chapter, v}, near, VERS_MAX_TARGETS);
+    int k = vers_version_to_english(profile, VersRef{src.book, src.chapter, v}, near,
+                                    VERS_MAX_TARGETS);
     if (k > 0) {
       out[0] = near[k - 1];
       return 1;
     }
   }
   for (int v = src.verse + 1; v <= 255; v++) {
-    int k = vers_version_to_english(profile, VersRef{src.book, src.chapter, v}, near, VERS_MAX_TARGETS);
+    int k = vers_version_to_english(profile, VersRef{src.book, src.chapter, v}, near,
+                                    VERS_MAX_TARGETS);
     if (k > 0) {
       out[0] = near[0];
       return 1;
@@ -315,7 +316,7 @@ int in_span(const VersSpan *s, VersRef e) {
   return 1;
 }
 
-} // namespace
+}  // namespace
 
 int vers_align(const VersShape *shapes, int n, const VersSpan *span, VersAligned *out) {
   memset(out, 0, sizeof *out);
@@ -326,7 +327,7 @@ int vers_align(const VersShape *shapes, int n, const VersSpan *span, VersAligned
     const VersShape &sh = shapes[i];
     // Each own chapter is walked once, for the first English chapter that
     // names it; its verses go wherever their places are inside the span.
-    VersRef seen[512]; // own chapters that hold verses: at most 150 of a book and a few more
+    VersRef seen[512];  // own chapters that hold verses: at most 150 of a book and a few more
     int nseen = 0;
     for (int c = span->chapter_first; c <= span->chapter_last; c++) {
       VersRef src[MAX_SOURCES];

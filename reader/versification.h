@@ -27,9 +27,9 @@ typedef enum VersScheme {
 } VersScheme;
 
 typedef struct VersRef {
-  int book;    // 1..86
-  int chapter; // 1..
-  int verse;   // 1.., or 0 for an English psalm title
+  int book;     // 1..86
+  int chapter;  // 1..
+  int verse;    // 1.., or 0 for an English psalm title
 } VersRef;
 
 // At most this many English verses for one verse of a version.
@@ -96,7 +96,7 @@ typedef struct VersShape {
 typedef struct VersSpan {
   int book;
   int chapter_first, verse_first;
-  int chapter_last, verse_last; // verse_last past the end means "to the end"
+  int chapter_last, verse_last;  // verse_last past the end means "to the end"
 } VersSpan;
 
 // The rows of an aligned reading: one per English verse that some version

@@ -8,7 +8,7 @@
 // a single verse covers the whole target range; to_book 0 has no English
 // counterpart; to_first 0 is a psalm title.
 typedef struct VersMapRow {
-  unsigned char scheme; // VersScheme, never VERS_ENGLISH
+  unsigned char scheme;  // VersScheme, never VERS_ENGLISH
   unsigned char book, chapter, first, last;
   unsigned char to_book, to_chapter, to_first, to_last;
 } VersMapRow;

@@ -130,7 +130,7 @@ __attribute__((target("aes,sse4.1"))) inline __m128i counter_block(const Counter
 
 // One block: E_k(counter) XOR data, 1 to 16 bytes.
 __attribute__((target("aes,sse4.1"))) inline void ctr_tail(const __m128i rk[11], __m128i ctr,
-                                                          uint8_t *data, size_t n) {
+                                                           uint8_t *data, size_t n) {
   __m128i b = _mm_xor_si128(ctr, rk[0]);
   for (int r = 1; r < 10; r++) b = _mm_aesenc_si128(b, rk[r]);
   b = _mm_aesenclast_si128(b, rk[10]);
@@ -144,10 +144,16 @@ __attribute__((target("aes,sse4.1"))) inline void ctr_tail(const __m128i rk[11],
   }
 }
 
-#define ORVO_AES_ROUND8(op, k)                                                              \
-  do {                                                                                      \
-    b0 = op(b0, k); b1 = op(b1, k); b2 = op(b2, k); b3 = op(b3, k);                         \
-    b4 = op(b4, k); b5 = op(b5, k); b6 = op(b6, k); b7 = op(b7, k);                         \
+#define ORVO_AES_ROUND8(op, k) \
+  do {                         \
+    b0 = op(b0, k);            \
+    b1 = op(b1, k);            \
+    b2 = op(b2, k);            \
+    b3 = op(b3, k);            \
+    b4 = op(b4, k);            \
+    b5 = op(b5, k);            \
+    b6 = op(b6, k);            \
+    b7 = op(b7, k);            \
   } while (0)
 
 __attribute__((target("aes,sse4.1"))) void ctr_aesni(const uint8_t key[16], const uint8_t iv[16],
@@ -177,14 +183,22 @@ __attribute__((target("aes,sse4.1"))) void ctr_aesni(const uint8_t key[16], cons
       b7 = _mm_shuffle_epi8(_mm_add_epi64(base, _mm_set_epi64x(0, 7)), bswap);
       counter_add(c, 8);
     } else {
-      b0 = counter_block(c); counter_add(c, 1);
-      b1 = counter_block(c); counter_add(c, 1);
-      b2 = counter_block(c); counter_add(c, 1);
-      b3 = counter_block(c); counter_add(c, 1);
-      b4 = counter_block(c); counter_add(c, 1);
-      b5 = counter_block(c); counter_add(c, 1);
-      b6 = counter_block(c); counter_add(c, 1);
-      b7 = counter_block(c); counter_add(c, 1);
+      b0 = counter_block(c);
+      counter_add(c, 1);
+      b1 = counter_block(c);
+      counter_add(c, 1);
+      b2 = counter_block(c);
+      counter_add(c, 1);
+      b3 = counter_block(c);
+      counter_add(c, 1);
+      b4 = counter_block(c);
+      counter_add(c, 1);
+      b5 = counter_block(c);
+      counter_add(c, 1);
+      b6 = counter_block(c);
+      counter_add(c, 1);
+      b7 = counter_block(c);
+      counter_add(c, 1);
     }
     ORVO_AES_ROUND8(_mm_xor_si128, rk[0]);
     ORVO_AES_ROUND8(_mm_aesenc_si128, rk[1]);
@@ -238,9 +252,8 @@ extern "C" int orvo_bible_aes_have_aesni(void) {
 #endif
 }
 
-extern "C" int orvo_bible_aes128_ctr_xor_path(int path, const uint8_t key[16],
-                                              const uint8_t iv[16], uint8_t *data,
-                                              size_t length) {
+extern "C" int orvo_bible_aes128_ctr_xor_path(int path, const uint8_t key[16], const uint8_t iv[16],
+                                              uint8_t *data, size_t length) {
   if (path == 0) {
     ctr_portable(key, iv, data, length);
     return 0;

@@ -14,9 +14,11 @@
 // declares bible_<id>_data and defines BIBLE_DATA_SIZE_<id> for every version.
 #include "orvo_bible_data.h"
 
-#define ORVO_ROW(id, name, lang, verses, books) \
-  { #id, name, lang, verses, books, bible_##id##_data, BIBLE_DATA_SIZE_##id, \
-    BIBLE_PAYLOAD_SIZE_##id, BIBLE_CRC32_##id }
+#define ORVO_ROW(id, name, lang, verses, books)                              \
+  {                                                                          \
+#id, name, lang, verses, books, bible_##id##_data, BIBLE_DATA_SIZE_##id, \
+        BIBLE_PAYLOAD_SIZE_##id, BIBLE_CRC32_##id                            \
+  }
 
 extern "C" const VersionInfo ORVO_BIBLE_VERSIONS[] = {
     ORVO_ROW(kjv, "King James Version (1611)", "eng", 36452, 80),
@@ -60,8 +62,8 @@ extern "C" const VersionInfo ORVO_BIBLE_VERSIONS[] = {
     ORVO_ROW(eo_esperanto, "Esperanto Bible", "epo", 31102, 66),
 };
 
-extern "C" const int ORVO_BIBLE_VERSION_COUNT =
-    (int)(sizeof ORVO_BIBLE_VERSIONS / sizeof ORVO_BIBLE_VERSIONS[0]);
+extern "C" const int ORVO_BIBLE_VERSION_COUNT = (int)(sizeof ORVO_BIBLE_VERSIONS /
+                                                      sizeof ORVO_BIBLE_VERSIONS[0]);
 
 extern "C" const VersionInfo *orvo_catalogue_find(const char *id) {
   if (!id) return nullptr;

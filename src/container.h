@@ -48,8 +48,7 @@ static inline uint16_t orvo_read_le16(const unsigned char *p) {
 }
 
 static inline uint32_t orvo_read_le32(const unsigned char *p) {
-  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
-         ((uint32_t)p[3] << 24);
+  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
 static inline void orvo_write_le16(unsigned char *p, uint16_t v) {

@@ -13,6 +13,7 @@
 // Keys are canonical references ("%s %d:%d" with the catalogue's book name).
 // Lists are returned as they are; a reference that occurs twice in a list is
 // part of the data. The lists write the book of Psalms as "Psalm".
+// clang-format off
 extern "C" const CrossRefEntry ORVO_BIBLE_XREFS[] = {
     {"John 3:16",
      "[\"Isaiah 53:5\",\"Isaiah 53:6\",\"Romans 5:8\",\"Romans 10:9\",\"Romans 10:13\",\"Romans 10:14\",\"Romans 10:17\",\"1 John 4:9\",\"1 John 4:10\",\"1 John 5:11\",\"1 John 5:13\"]"},
@@ -69,9 +70,10 @@ extern "C" const CrossRefEntry ORVO_BIBLE_XREFS[] = {
     {"Isaiah 9:6",
      "[\"Genesis 49:10\",\"Psalm 72:11\",\"Isaiah 11:10\",\"Isaiah 25:9\",\"Isaiah 42:1\",\"Isaiah 45:22\",\"Micah 5:2\"]"},
 };
+// clang-format on
 
-extern "C" const int ORVO_BIBLE_XREF_COUNT =
-    (int)(sizeof ORVO_BIBLE_XREFS / sizeof ORVO_BIBLE_XREFS[0]);
+extern "C" const int ORVO_BIBLE_XREF_COUNT = (int)(sizeof ORVO_BIBLE_XREFS /
+                                                   sizeof ORVO_BIBLE_XREFS[0]);
 
 namespace {
 

@@ -88,8 +88,7 @@ bool tables_consistent(const LoadedVersion &v) {
 // payload. On failure the block is released.
 int arrange(unsigned char *block, size_t plen, LoadedVersion *record) {
   unsigned char *p = block + kLead;
-  if (plen < ORVO_PAYLOAD_MIN_SIZE ||
-      memcmp(p, ORVO_CONTAINER_MAGIC, ORVO_PAYLOAD_MAGIC_SIZE) != 0)
+  if (plen < ORVO_PAYLOAD_MIN_SIZE || memcmp(p, ORVO_CONTAINER_MAGIC, ORVO_PAYLOAD_MAGIC_SIZE) != 0)
     return fail_free(block, ORVO_MSG_LOAD_BAD_MAGIC);
 
   const uint32_t B = orvo_read_le16(p + 4);
@@ -213,6 +212,6 @@ extern "C" int orvo_decode_container(const unsigned char *blob, size_t length,
 extern "C" int orvo_load_container(const VersionInfo *row, LoadedVersion *record) {
   if (!row->blob || row->blob_size < kMinBlob) return fail(ORVO_MSG_LOAD_TOO_SMALL);
   if (libdeflate_crc32(0, row->blob, (size_t)row->blob_size) != row->crc32) return fail(kCorrupt);
-  return orvo_decode_container_sized(row->blob, (size_t)row->blob_size,
-                                     (size_t)row->payload_size, record);
+  return orvo_decode_container_sized(row->blob, (size_t)row->blob_size, (size_t)row->payload_size,
+                                     record);
 }

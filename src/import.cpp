@@ -105,7 +105,8 @@ bool is_reference_field(const char *field, RecentNames &recent) {
 // then some text; anything else ("12a", a bare number) is no columned line
 // and the line is stored whole.
 const char *columned_text(const char *line) {
-  if (!orvo_ascii_digit(line[0]) || !orvo_ascii_digit(line[1]) || line[2] != 'O' || line[3] != '\t') return nullptr;
+  if (!orvo_ascii_digit(line[0]) || !orvo_ascii_digit(line[1]) || line[2] != 'O' || line[3] != '\t')
+    return nullptr;
   const char *p = line + 4;
   long chapter = read_digits(&p);
   if (chapter < 1 || chapter > 249 || *p != '\t') return nullptr;
@@ -237,7 +238,7 @@ extern "C" int bible_import_file(const char *path) {
     const size_t len = (size_t)(stop - text);
     L.verse_offsets[count++] = (uint32_t)out;
     memmove(buf + out, text, len);  // down over what earlier lines gave up
-    buf[out + len] = '\0';         // at most where this line's line feed was
+    buf[out + len] = '\0';          // at most where this line's line feed was
     out += len + 1;
   }
 
@@ -247,8 +248,8 @@ extern "C" int bible_import_file(const char *path) {
   // The record: one book numbered 1 with one chapter of every stored line.
   // The text block and the offset table give back what they did not use.
   L.text = static_cast<char *>(orvo_shrink(buf, out));
-  L.verse_offsets =
-      static_cast<uint32_t *>(orvo_shrink(L.verse_offsets, (count + 1) * sizeof(uint32_t)));
+  L.verse_offsets = static_cast<uint32_t *>(
+      orvo_shrink(L.verse_offsets, (count + 1) * sizeof(uint32_t)));
   L.active = 1;
   L.info = nullptr;
   L.book_count = 1;

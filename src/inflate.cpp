@@ -24,8 +24,8 @@ extern "C" int orvo_inflate_exact(const void *src, size_t src_len, void *out, si
   libdeflate_decompressor *d = libdeflate_alloc_decompressor();
   if (!d) return ORVO_INFLATE_NOMEM;
   size_t in_used = 0, produced = 0;
-  libdeflate_result r =
-      libdeflate_deflate_decompress_ex(d, src, src_len, out, size, &in_used, &produced);
+  libdeflate_result r = libdeflate_deflate_decompress_ex(d, src, src_len, out, size, &in_used,
+                                                         &produced);
   libdeflate_free_decompressor(d);
   return r == LIBDEFLATE_SUCCESS && produced == size ? ORVO_INFLATE_OK : ORVO_INFLATE_CORRUPT;
 }
@@ -57,8 +57,8 @@ extern "C" void *orvo_inflate_to_heap(const void *src, size_t src_len, size_t *o
       break;
     }
     size_t in_used = 0, produced = 0;
-    libdeflate_result r =
-        libdeflate_deflate_decompress_ex(d, src, src_len, buf, size, &in_used, &produced);
+    libdeflate_result r = libdeflate_deflate_decompress_ex(d, src, src_len, buf, size, &in_used,
+                                                           &produced);
     if (r == LIBDEFLATE_SUCCESS) {
       // The buffer may be larger than the result; callers only read
       // *out_len bytes and release it soon.

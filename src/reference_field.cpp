@@ -36,9 +36,8 @@ bool read_int(const char **p, int *out) {
 
 }  // namespace
 
-extern "C" int orvo_read_reference_field(const char *field,
-                                         char name[ORVO_FIELD_NAME_BYTES + 1], int *chapter,
-                                         int *verse) {
+extern "C" int orvo_read_reference_field(const char *field, char name[ORVO_FIELD_NAME_BYTES + 1],
+                                         int *chapter, int *verse) {
   if (!*field) return -1;  // input ends before the first conversion
   int n = 0;
   while (n < ORVO_FIELD_NAME_BYTES && field[n] && !orvo_ascii_digit(field[n])) {

@@ -17,8 +17,8 @@ enum { ORVO_FIELD_NAME_BYTES = 63 };
  * 1 to 63 bytes that are no digit; each number skips white space, takes an
  * optional sign and at least one digit, and is the value strtol gives
  * (held to the range of a long) cut to an int. */
-int orvo_read_reference_field(const char *field, char name[ORVO_FIELD_NAME_BYTES + 1],
-                              int *chapter, int *verse);
+int orvo_read_reference_field(const char *field, char name[ORVO_FIELD_NAME_BYTES + 1], int *chapter,
+                              int *verse);
 
 #ifdef __cplusplus
 }

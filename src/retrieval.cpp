@@ -46,8 +46,8 @@ enum BookFound { BOOK_IN_VERSION, BOOK_UNKNOWN, BOOK_NOT_IN_VERSION };
 
 // The messages one reading function gives when the book cannot be used.
 struct BookMessages {
-  const char *unknown;        // the name resolves to no book
-  const char *not_in_version; // the current version lacks the book
+  const char *unknown;         // the name resolves to no book
+  const char *not_in_version;  // the current version lacks the book
 };
 
 // Resolves name and finds the book's lowest slot in v. On a failure stores

@@ -4,11 +4,11 @@
 #include <stdio.h>
 #include <string.h>
 
-static const char *const names[] = {
-    "bible_load",          "bible_versions_json", "bible_lookup",        "bible_text",
-    "bible_chapter",       "bible_chapter_text",  "bible_search",        "bible_search_count",
-    "bible_search_field",  "bible_crossrefs",     "orvo_crossrefs_json", "bible_import_file",
-    "bible_last_error",    "orvo_text_last"};
+static const char *const names[] = {"bible_load",       "bible_versions_json", "bible_lookup",
+                                    "bible_text",       "bible_chapter",       "bible_chapter_text",
+                                    "bible_search",     "bible_search_count",  "bible_search_field",
+                                    "bible_crossrefs",  "orvo_crossrefs_json", "bible_import_file",
+                                    "bible_last_error", "orvo_text_last"};
 
 int main(int argc, char **argv) {
   if (argc < 2) {

@@ -22,12 +22,14 @@ struct Hit {
 };
 
 struct Result {
-  int rc = 1;               // 0 hits, 1 none, -1 refused
-  std::string error;        // the message the search writes, "" for none
+  int rc = 1;         // 0 hits, 1 none, -1 refused
+  std::string error;  // the message the search writes, "" for none
   std::vector<Hit> hits;
 };
 
-inline unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 0x20) : c; }
+inline unsigned char fold(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 0x20) : c;
+}
 
 inline const char *book_name(int number) {
   for (int i = 0; i < ORVO_BOOK_COUNT; i++)

@@ -13,19 +13,18 @@ enum { STACK = 64 * 1024, THREADS = 4 };
 
 static const char *import_path;
 
-#define CHECK(cond)                                                                 \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      fprintf(stderr, "small_stacks: %s failed (last error: %s)\n", #cond,          \
-              bible_last_error());                                                  \
-      return (void *)1;                                                             \
-    }                                                                               \
+#define CHECK(cond)                                                                             \
+  do {                                                                                          \
+    if (!(cond)) {                                                                              \
+      fprintf(stderr, "small_stacks: %s failed (last error: %s)\n", #cond, bible_last_error()); \
+      return (void *)1;                                                                         \
+    }                                                                                           \
   } while (0)
 
 static void *every_call(void *arg) {
   (void)arg;
   CHECK(strncmp(bible_versions_json(), "[{\"id\":\"kjv\"", 12) == 0);
-  CHECK(bible_lookup("John 3:16") == -1);  /* nothing loaded yet */
+  CHECK(bible_lookup("John 3:16") == -1); /* nothing loaded yet */
   CHECK(strstr(bible_last_error(), "no version loaded") != NULL);
   CHECK(bible_load("kjv") == 0);
   CHECK(bible_lookup("John 3:16") == 0);
@@ -70,7 +69,8 @@ int main(int argc, char **argv) {
     pthread_join(t[i], &r);
     failed |= r != NULL;
   }
-  if (!failed) printf("small_stacks: %d threads of %d KiB stacks called every function\n",
-                      THREADS, STACK / 1024);
+  if (!failed)
+    printf("small_stacks: %d threads of %d KiB stacks called every function\n", THREADS,
+           STACK / 1024);
   return failed;
 }

@@ -41,7 +41,8 @@ std::vector<int> paths() {
 }
 
 Bytes run(int path, const Bytes &key, const Bytes &iv, Bytes data) {
-  EXPECT_EQ(orvo_bible_aes128_ctr_xor_path(path, key.data(), iv.data(), data.data(), data.size()), 0);
+  EXPECT_EQ(orvo_bible_aes128_ctr_xor_path(path, key.data(), iv.data(), data.data(), data.size()),
+            0);
   return data;
 }
 
@@ -74,10 +75,13 @@ TEST(Aes, NistCtrVectorsBothDirectionsOnEveryPath) {
 
 TEST(Aes, UnknownPathIsRefusedAndLeavesDataAlone) {
   Bytes d = kNistPlain;
-  EXPECT_EQ(orvo_bible_aes128_ctr_xor_path(2, kNistKey.data(), kNistIv.data(), d.data(), d.size()), -1);
-  EXPECT_EQ(orvo_bible_aes128_ctr_xor_path(-1, kNistKey.data(), kNistIv.data(), d.data(), d.size()), -1);
+  EXPECT_EQ(orvo_bible_aes128_ctr_xor_path(2, kNistKey.data(), kNistIv.data(), d.data(), d.size()),
+            -1);
+  EXPECT_EQ(orvo_bible_aes128_ctr_xor_path(-1, kNistKey.data(), kNistIv.data(), d.data(), d.size()),
+            -1);
   if (!orvo_bible_aes_have_aesni()) {
-    EXPECT_EQ(orvo_bible_aes128_ctr_xor_path(1, kNistKey.data(), kNistIv.data(), d.data(), d.size()), -1);
+    EXPECT_EQ(
+        orvo_bible_aes128_ctr_xor_path(1, kNistKey.data(), kNistIv.data(), d.data(), d.size()), -1);
   }
   EXPECT_EQ(d, kNistPlain);
 }
@@ -88,8 +92,8 @@ TEST(Aes, UnknownPathIsRefusedAndLeavesDataAlone) {
 TEST(Aes, CounterCarriesThroughEveryByteAndWrapsToZero) {
   struct Case {
     const char *iv;
-    int step;           // block index at which `next` is expected
-    const char *next;   // counter block expected there
+    int step;          // block index at which `next` is expected
+    const char *next;  // counter block expected there
   } cases[] = {
       {"000102030405060708090a0b0c0dffff", 1, "000102030405060708090a0b0c0e0000"},
       {"00000000000000000000000000ffffff", 1, "00000000000000000000000001000000"},

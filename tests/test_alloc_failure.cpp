@@ -247,7 +247,9 @@ void walk_versions_json() {
   EXPECT_GE(n, 1);
 }
 
-TEST(AllocFailure, VersionsListingDegradesAtEveryAllocation) { on_fresh_thread(walk_versions_json); }
+TEST(AllocFailure, VersionsListingDegradesAtEveryAllocation) {
+  on_fresh_thread(walk_versions_json);
+}
 
 // Retrieval, cross-references and reading hits allocate nothing, so they
 // work the same with no memory to be had.

@@ -19,6 +19,7 @@ TEST(Books, CatalogueRowsAreNumberedInOrderWithDistinctNames) {
   }
   // Spot checks across the three groups, including the names most easily
   // mistyped in a table.
+  // clang-format off
   const struct {
     int number;
     const char *name;
@@ -29,6 +30,7 @@ TEST(Books, CatalogueRowsAreNumberedInOrderWithDistinctNames) {
                {76, "Bel and the Dragon"}, {81, "Esther (Greek)"},
                {82, "Psalm 151"},        {83, "Psalm of Solomon"},
                {86, "Epistle of Jeremiah"}};
+  // clang-format on
   for (const auto &s : spots) EXPECT_STREQ(ORVO_BOOKS[s.number - 1].name, s.name);
 }
 
@@ -36,7 +38,8 @@ TEST(Books, ShortFormsAreLowerCaseAndNameCatalogueBooks) {
   ASSERT_EQ(sizeof AB / sizeof AB[0], 79u);
   int per_book[ORVO_BOOK_COUNT] = {};
   for (int i = 0; i < ORVO_ABBREV_COUNT; i++) {
-    for (const char *p = AB[i].abbrev; *p; p++) EXPECT_FALSE(*p >= 'A' && *p <= 'Z') << AB[i].abbrev;
+    for (const char *p = AB[i].abbrev; *p; p++)
+      EXPECT_FALSE(*p >= 'A' && *p <= 'Z') << AB[i].abbrev;
     int row = -1;
     for (int b = 0; b < ORVO_BOOK_COUNT; b++)
       if (strcmp(AB[i].full_name, ORVO_BOOKS[b].name) == 0) row = b;
@@ -71,27 +74,59 @@ TEST(Books, FindBookResolvesNamesAndShortForms) {
     int number;  // -1: resolves to nothing
   } cases[] = {
       // Whole names, any ASCII case; no singular.
-      {"Psalms", 19}, {"psalms", 19}, {"PSALMS", 19}, {"Psalm", -1}, {"Psa", 19}, {"ps", 19},
+      {"Psalms", 19},
+      {"psalms", 19},
+      {"PSALMS", 19},
+      {"Psalm", -1},
+      {"Psa", 19},
+      {"ps", 19},
       // A short form ends at the end, a blank or a colon, nothing else.
-      {"ps 23", 19}, {"Ps:23", 19}, {"Ps.", -1}, {"Ps23", -1}, {"Ps\t23", -1}, {"Ps-23", -1},
+      {"ps 23", 19},
+      {"Ps:23", 19},
+      {"Ps.", -1},
+      {"Ps23", -1},
+      {"Ps\t23", -1},
+      {"Ps-23", -1},
       // Numbered books: the blank after the digit is part of the form.
-      {"1 jn", 62}, {"1 Jn", 62}, {"1 John", 62}, {"1jn", -1},
-      {"1 Co", 46}, {"1 Cor", -1}, {"1 Thes", 52}, {"1 Thess", -1},
-      {"1 Sam", -1}, {"1 Kgs", -1}, {"1 sa", 9},
+      {"1 jn", 62},
+      {"1 Jn", 62},
+      {"1 John", 62},
+      {"1jn", -1},
+      {"1 Co", 46},
+      {"1 Cor", -1},
+      {"1 Thes", 52},
+      {"1 Thess", -1},
+      {"1 Sam", -1},
+      {"1 Kgs", -1},
+      {"1 sa", 9},
       // Never inside a longer word.
-      {"jud", 65}, {"judith", 68}, {"judg", -1}, {"jdg", 7},
-      {"Song of Songs", 22}, {"Est (Greek)", 17}, {"Esther (Greek)", 81},
-      {"apoc", 66}, {"Revelations", -1},
+      {"jud", 65},
+      {"judith", 68},
+      {"judg", -1},
+      {"jdg", 7},
+      {"Song of Songs", 22},
+      {"Est (Greek)", 17},
+      {"Esther (Greek)", 81},
+      {"apoc", 66},
+      {"Revelations", -1},
       // A full name followed by anything is no name at all.
-      {"gen 1", 1}, {"Genesis 1", -1},
+      {"gen 1", 1},
+      {"Genesis 1", -1},
       // Nothing is trimmed for the whole-name pass.
-      {" John", -1}, {"John ", -1}, {"Jn ", 43},
+      {" John", -1},
+      {"John ", -1},
+      {"Jn ", 43},
       {"", -1},
       // Books without a short form resolve by their full names.
-      {"Psalm 151", 82}, {"Odes", 84}, {"Epistle of Jeremiah", 86},
-      {"prayer of manasseh", 85}, {"BEL AND THE DRAGON", 76},
+      {"Psalm 151", 82},
+      {"Odes", 84},
+      {"Epistle of Jeremiah", 86},
+      {"prayer of manasseh", 85},
+      {"BEL AND THE DRAGON", 76},
       // Case folding is ASCII only: a Latin-1 or UTF-8 letter is compared as is.
-      {"G\xC3\xA9nesis", -1}, {"JOHN", 43}, {"jOhN", 43},
+      {"G\xC3\xA9nesis", -1},
+      {"JOHN", 43},
+      {"jOhN", 43},
   };
   for (const auto &c : cases) {
     int row = orvo_find_book(c.name);

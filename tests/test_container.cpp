@@ -90,7 +90,7 @@ TEST(Container, CrcRefusesFlippedBitsBeforeDeciphering) {
       refused++;
     } else {
       if (++failures <= 5)  // the first few; the count follows
-          ADD_FAILURE() << "bit " << bit << " of " << real.id << ": rc " << rc << ", "
+        ADD_FAILURE() << "bit " << bit << " of " << real.id << ": rc " << rc << ", "
                       << bible_last_error() << ", " << attempts << " allocations";
       if (rc == 0) orvo_record_release(&rec);
     }
@@ -101,8 +101,8 @@ TEST(Container, CrcRefusesFlippedBitsBeforeDeciphering) {
         bit < nbits - 64 * 8) {
       tried_without_crc++;
       LoadedVersion plain = sentinel_record();
-      if (orvo_decode_container_sized(bytes(blob), blob.size(), (size_t)real.payload_size, &plain) ==
-          0) {
+      if (orvo_decode_container_sized(bytes(blob), blob.size(), (size_t)real.payload_size,
+                                      &plain) == 0) {
         decoded_without_crc++;
         orvo_record_release(&plain);
       }
@@ -205,8 +205,8 @@ TEST(Container, TablesRearrangedInPlace) {
     }
     const std::string payload = orvo_pack::build_payload_raw(t);
     const uint8_t iv[16] = {7, 6, 5, 4, 3, 2, 1, 0, 9, 9, 9, 9, 1, 2, 3, 4};
-    const std::string blob =
-        orvo_pack::seal(orvo_pack::deflate_raw(payload, 9), ORVO_BIBLE_AES_KEY, iv);
+    const std::string blob = orvo_pack::seal(orvo_pack::deflate_raw(payload, 9), ORVO_BIBLE_AES_KEY,
+                                             iv);
     for (size_t size : {payload.size(), (size_t)0}) {
       SCOPED_TRACE(size ? "sized" : "unsized");
       LoadedVersion v = sentinel_record();
@@ -236,7 +236,8 @@ TEST(Container, TablesRearrangedInPlace) {
       EXPECT_EQ(v.text[t.text.size()], '\0');
       // Every array lies in the one block.
       const char *lo = static_cast<const char *>(v.block);
-      EXPECT_TRUE(lo && (const char *)v.book_numbers > lo && v.text > (const char *)v.verse_offsets);
+      EXPECT_TRUE(lo && (const char *)v.book_numbers > lo &&
+                  v.text > (const char *)v.verse_offsets);
       orvo_record_release(&v);
     }
   }
@@ -273,8 +274,8 @@ TEST(Container, RealMemoryLimitIsOutOfMemory) {
                           : orvo_decode_container(bytes(copy), copy.size(), &rec);
       if (rc == 0) _exit(4);
       _exit(strcmp(bible_last_error(), ORVO_MSG_LOAD_OOM) == 0 ? 0
-            : strcmp(bible_last_error(), kCorrupt) == 0                   ? 5
-                                                                         : 6);
+            : strcmp(bible_last_error(), kCorrupt) == 0        ? 5
+                                                               : 6);
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -23,6 +23,7 @@ struct Expected {
 };
 
 // Each row's key, the length of its list text and its references in order.
+// clang-format off
 const Expected kRows[] = {
     {"John 3:16", 156,
      {"Isaiah 53:5", "Isaiah 53:6", "Romans 5:8", "Romans 10:9", "Romans 10:13", "Romans 10:14", "Romans 10:17", "1 John 4:9", "1 John 4:10", "1 John 5:11", "1 John 5:13"}},
@@ -79,6 +80,7 @@ const Expected kRows[] = {
     {"Isaiah 9:6", 101,
      {"Genesis 49:10", "Psalm 72:11", "Isaiah 11:10", "Isaiah 25:9", "Isaiah 42:1", "Isaiah 45:22", "Micah 5:2"}},
 };
+// clang-format on
 
 std::vector<std::string> parse_list(const char *json) {
   std::vector<std::string> out;
@@ -90,7 +92,8 @@ std::vector<std::string> parse_list(const char *json) {
   }
   size_t i, n;
   yyjson_val *item;
-  yyjson_arr_foreach(root, i, n, item) out.push_back(yyjson_is_str(item) ? yyjson_get_str(item) : "<?>");
+  yyjson_arr_foreach(root, i, n, item)
+      out.push_back(yyjson_is_str(item) ? yyjson_get_str(item) : "<?>");
   yyjson_doc_free(doc);
   return out;
 }

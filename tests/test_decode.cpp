@@ -78,7 +78,7 @@ Result decode(const std::string &blob) {
   Result r;
   r.record = sentinel_record();
   r.rc = orvo_decode_container(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(),
-                                &r.record);
+                               &r.record);
   r.error = bible_last_error();
   if (r.rc != 0) {
     LoadedVersion s = sentinel_record();
@@ -132,10 +132,10 @@ TEST(Decode, BlobSizeLimit) {
 }
 
 TEST(Decode, StreamFaults) {
-  const std::string stream = orvo_pack::deflate_raw(orvo_pack::build_payload_raw(small_tables()), 6);
+  const std::string stream = orvo_pack::deflate_raw(orvo_pack::build_payload_raw(small_tables()),
+                                                    6);
   // Reserved block type in the first byte.
-  expect_failure(seal(std::string(18, '\xff')),
-                 ORVO_MSG_LOAD_CORRUPT);
+  expect_failure(seal(std::string(18, '\xff')), ORVO_MSG_LOAD_CORRUPT);
   // The stream cut short (at least 18 bytes kept so the size check passes).
   for (size_t keep : {stream.size() / 2, stream.size() - 1}) {
     if (keep < 18) continue;
@@ -167,8 +167,8 @@ TEST(Decode, CountLimits) {
   struct Case {
     uint16_t B;
     uint32_t V, C;
-  } bad[] = {{0, 3, 2}, {83, 3, 2}, {1, 0, 2}, {1, 200001, 2}, {1, 3, 0}, {1, 3, 200001},
-             {65535, 3, 2}, {1, 0xffffffffu, 0xffffffffu}};
+  } bad[] = {{0, 3, 2}, {83, 3, 2},     {1, 0, 2},     {1, 200001, 2},
+             {1, 3, 0}, {1, 3, 200001}, {65535, 3, 2}, {1, 0xffffffffu, 0xffffffffu}};
   for (const Case &c : bad) {
     SCOPED_TRACE(testing::Message() << c.B << " " << c.V << " " << c.C);
     expect_failure(blob_of(orvo_pack::build_payload_raw(c.B, c.V, c.C, t)),
@@ -203,10 +203,19 @@ TEST(Decode, InconsistentTablesAreRefused) {
     void (*mutate)(RawTables &);
   } cases[] = {
       {"chapter counts do not add up", [](RawTables &t) { t.books[0].second = 1; }},
-      {"chapter past the verses", [](RawTables &t) { t.chapters[1] = {2, 2}; }},
-      {"chapter range overflows 32 bits", [](RawTables &t) { t.chapters[1] = {0xffffffffu, 2}; }},
+      {"chapter past the verses",
+       [](RawTables &t) {
+         t.chapters[1] = {2, 2};
+       }},
+      {"chapter range overflows 32 bits",
+       [](RawTables &t) {
+         t.chapters[1] = {0xffffffffu, 2};
+       }},
       {"offsets not increasing", [](RawTables &t) { t.offsets[2] = 2; }},
-      {"offsets decreasing", [](RawTables &t) { t.offsets = {2, 0, 5}; }},
+      {"offsets decreasing",
+       [](RawTables &t) {
+         t.offsets = {2, 0, 5};
+       }},
       {"offset at the text length", [](RawTables &t) { t.offsets[2] = 7; }},
       {"no NUL before the next offset", [](RawTables &t) { t.text[1] = 'z'; }},
       {"text block without a final NUL", [](RawTables &t) { t.text[6] = 'e'; }},

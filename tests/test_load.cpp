@@ -67,14 +67,10 @@ TEST(Load, FailuresKeepTableAndCurrentVersion) {
     const char *id;
     const char *msg;
   } cases[] = {
-      {nullptr, ORVO_MSG_LOAD_NULL},
-      {"", ORVO_MSG_LOAD_NULL},
-      {"nope", ORVO_MSG_LOAD_UNKNOWN},
-      {"kjv ", ORVO_MSG_LOAD_UNKNOWN},
-      {"kj", ORVO_MSG_LOAD_UNKNOWN},
-      {"kjvv", ORVO_MSG_LOAD_UNKNOWN},
-      {"k\xc3\xa4v", ORVO_MSG_LOAD_UNKNOWN},
-      {"de-schlachter", ORVO_MSG_LOAD_UNKNOWN},
+      {nullptr, ORVO_MSG_LOAD_NULL},         {"", ORVO_MSG_LOAD_NULL},
+      {"nope", ORVO_MSG_LOAD_UNKNOWN},       {"kjv ", ORVO_MSG_LOAD_UNKNOWN},
+      {"kj", ORVO_MSG_LOAD_UNKNOWN},         {"kjvv", ORVO_MSG_LOAD_UNKNOWN},
+      {"k\xc3\xa4v", ORVO_MSG_LOAD_UNKNOWN}, {"de-schlachter", ORVO_MSG_LOAD_UNKNOWN},
   };
   on_fresh_thread([&] {
     for (const Case &c : cases) {
@@ -206,10 +202,9 @@ TEST(VerseIndex, EveryTestInOrder) {
   struct Case {
     int slot, chapter, verse, want;
   } cases[] = {
-      {-1, 1, 1, -1}, {2, 1, 1, -1}, {0, 0, 1, -1},  {0, -3, 1, -1}, {0, 3, 1, -1},
-      {1, 2, 1, -1},  {0, 1, 0, -1}, {0, 1, -1, -1}, {0, 1, 4, -1},  {0, 2, 3, -1},
-      {0, 1, 1, 0},   {0, 1, 3, 2},  {0, 2, 1, 3},   {0, 2, 2, 4},   {1, 1, 1, 5},
-      {1, 1, 4, 8},
+      {-1, 1, 1, -1}, {2, 1, 1, -1},  {0, 0, 1, -1}, {0, -3, 1, -1}, {0, 3, 1, -1}, {1, 2, 1, -1},
+      {0, 1, 0, -1},  {0, 1, -1, -1}, {0, 1, 4, -1}, {0, 2, 3, -1},  {0, 1, 1, 0},  {0, 1, 3, 2},
+      {0, 2, 1, 3},   {0, 2, 2, 4},   {1, 1, 1, 5},  {1, 1, 4, 8},
   };
   for (const Case &c : cases)
     EXPECT_EQ(orvo_record_verse_index(&v, c.slot, c.chapter, c.verse), c.want)

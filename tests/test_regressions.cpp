@@ -35,7 +35,7 @@ int decode_like_fuzzer(const std::string &input, LoadedVersion *rec) {
     default: blob = orvo_pack::seal(orvo_pack::deflate_raw(body, 1), ORVO_BIBLE_AES_KEY, iv); break;
   }
   return orvo_decode_container(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(),
-                                rec);
+                               rec);
 }
 
 struct DecodeCase {
@@ -57,8 +57,7 @@ const std::string kOffsetPastText(
 
 TEST(Regressions, DecoderInputsFromFuzzing) {
   const DecodeCase cases[] = {
-      {"verse offset past the end of the text", kOffsetPastText, -1,
-       ORVO_MSG_LOAD_INCONSISTENT},
+      {"verse offset past the end of the text", kOffsetPastText, -1, ORVO_MSG_LOAD_INCONSISTENT},
   };
   for (const DecodeCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,17 +100,16 @@ bool record_consistent(const LoadedVersion &v, bool decoded = true) {
 // Returns whether it decoded.
 bool expect_flip_handled(const std::string &blob, size_t bit) {
   static const char *const kMessages[] = {
-      ORVO_MSG_LOAD_TOO_SMALL,    ORVO_MSG_LOAD_OOM,
-      ORVO_MSG_LOAD_CORRUPT, ORVO_MSG_LOAD_BAD_MAGIC,
-      ORVO_MSG_LOAD_BAD_COUNTS, ORVO_MSG_LOAD_TRUNCATED_BLOB,
-      ORVO_MSG_LOAD_TRUNCATED_DATA,     ORVO_MSG_LOAD_INCONSISTENT};
+      ORVO_MSG_LOAD_TOO_SMALL,      ORVO_MSG_LOAD_OOM,         ORVO_MSG_LOAD_CORRUPT,
+      ORVO_MSG_LOAD_BAD_MAGIC,      ORVO_MSG_LOAD_BAD_COUNTS,  ORVO_MSG_LOAD_TRUNCATED_BLOB,
+      ORVO_MSG_LOAD_TRUNCATED_DATA, ORVO_MSG_LOAD_INCONSISTENT};
   std::string flipped = blob;
   flipped[bit / 8] = (char)(flipped[bit / 8] ^ (1 << (bit % 8)));
   LoadedVersion rec, before;
   memset(&rec, 0x5A, sizeof rec);
   before = rec;
   int r = orvo_decode_container(reinterpret_cast<const unsigned char *>(flipped.data()),
-                                 flipped.size(), &rec);
+                                flipped.size(), &rec);
   if (r == 0) {
     EXPECT_TRUE(record_consistent(rec)) << "bit " << bit;
     orvo_record_release(&rec);
@@ -132,11 +130,11 @@ TEST(ContainerBitFlips, EveryBitOfASmallContainer) {
   t.text = std::string("In the beginning\0And the earth\0Jesus wept.\0Amen.\0", 49);
   t.offsets = {0, 17, 31, 43};
   static const uint8_t iv[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  const std::string blob = orvo_pack::seal(orvo_pack::deflate_raw(orvo_pack::build_payload_raw(t), 6),
-                                           ORVO_BIBLE_AES_KEY, iv);
+  const std::string blob = orvo_pack::seal(
+      orvo_pack::deflate_raw(orvo_pack::build_payload_raw(t), 6), ORVO_BIBLE_AES_KEY, iv);
   LoadedVersion rec = {};
-  ASSERT_EQ(orvo_decode_container(reinterpret_cast<const unsigned char *>(blob.data()),
-                                   blob.size(), &rec),
+  ASSERT_EQ(orvo_decode_container(reinterpret_cast<const unsigned char *>(blob.data()), blob.size(),
+                                  &rec),
             0)
       << bible_last_error();
   orvo_record_release(&rec);

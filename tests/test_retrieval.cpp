@@ -82,10 +82,9 @@ testing::AssertionResult Same(const std::string &got, const std::string &want) {
   if (got == want) return testing::AssertionSuccess();
   size_t i = 0;
   while (i < got.size() && i < want.size() && got[i] == want[i]) i++;
-  return testing::AssertionFailure() << "lengths " << got.size() << " and " << want.size()
-                                     << ", first difference at byte " << i << ": got \""
-                                     << got.substr(i, 24) << "\", want \"" << want.substr(i, 24)
-                                     << "\"";
+  return testing::AssertionFailure()
+         << "lengths " << got.size() << " and " << want.size() << ", first difference at byte " << i
+         << ": got \"" << got.substr(i, 24) << "\", want \"" << want.substr(i, 24) << "\"";
 }
 
 // Known contents in both buffers, to see that a failing call leaves them.
@@ -315,8 +314,8 @@ TEST(Retrieval, TextChecksInOrderOnFixture) {
         {"John", 1, 1, nullptr, f.john1[0].substr(0, 65535)},
     };
     for (const auto &c : cases) {
-      SCOPED_TRACE(std::string(c.book ? c.book : "(null)") + " " + std::to_string(c.chapter) +
-                   ":" + std::to_string(c.verse));
+      SCOPED_TRACE(std::string(c.book ? c.book : "(null)") + " " + std::to_string(c.chapter) + ":" +
+                   std::to_string(c.verse));
       mark_buffers();
       const char *r = bible_text(c.book, c.chapter, c.verse);
       if (c.message) {
@@ -503,7 +502,8 @@ std::string read_source(const std::string &id) {
   std::string out(isize, '\0');
   libdeflate_decompressor *d = libdeflate_alloc_decompressor();
   size_t got = 0;
-  libdeflate_result r = libdeflate_gzip_decompress(d, gz.data(), gz.size(), out.data(), out.size(), &got);
+  libdeflate_result r = libdeflate_gzip_decompress(d, gz.data(), gz.size(), out.data(), out.size(),
+                                                   &got);
   libdeflate_free_decompressor(d);
   if (r != LIBDEFLATE_SUCCESS) return "";
   out.resize(got);

@@ -55,7 +55,8 @@ std::string compare(const char *id) {
       }
       for (size_t n = 0; n < verses.size(); n++, verse_idx++) {
         int idx = orvo_record_verse_index(v, s, (int)c + 1, (int)n + 1);
-        const char *text = idx >= 0 && idx < v->verse_count ? v->text + v->verse_offsets[idx] : nullptr;
+        const char *text = idx >= 0 && idx < v->verse_count ? v->text + v->verse_offsets[idx]
+                                                            : nullptr;
         if (!verses[n].empty()) lines++;
         if (text && *text) nonempty++;
         if (idx != verse_idx || !text || verses[n] != text) {
@@ -68,7 +69,8 @@ std::string compare(const char *id) {
   if (errors == 0 && (k != v->chapter_count || verse_idx != v->verse_count))
     diff << "counts " << k << "/" << verse_idx << " vs " << v->chapter_count << "/"
          << v->verse_count << "\n";
-  if (errors == 0 && lines != nonempty) diff << "non-empty verses " << nonempty << " vs lines " << lines;
+  if (errors == 0 && lines != nonempty)
+    diff << "non-empty verses " << nonempty << " vs lines " << lines;
   return diff.str();
 }
 

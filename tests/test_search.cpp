@@ -36,7 +36,8 @@ using version_fixture::BookSpec;
 using version_fixture::build_version;
 
 // One book (Genesis), one chapter holding these verses.
-LoadedVersion one_chapter(const std::vector<std::string> &verses, const VersionInfo *info = nullptr) {
+LoadedVersion one_chapter(const std::vector<std::string> &verses,
+                          const VersionInfo *info = nullptr) {
   return build_version({{1, {verses}}}, info);
 }
 
@@ -176,15 +177,18 @@ TEST(Search, OneHitPerVerseAtItsFirstMatch) {
         "say amen",        // the match ends on the verse's last byte
         "amen",            // the whole verse
         "AMEN",
-        "am",              // verse ends, "en" starts the next: no match across
+        "am",  // verse ends, "en" starts the next: no match across
         "en",
     }));
     ASSERT_EQ(bible_search("amen"), 0);
-    EXPECT_EQ(refs(), (std::vector<std::string>{"Genesis 1:1", "Genesis 1:3", "Genesis 1:4", "Genesis 1:5"}));
+    EXPECT_EQ(refs(), (std::vector<std::string>{"Genesis 1:1", "Genesis 1:3", "Genesis 1:4",
+                                                "Genesis 1:5"}));
     EXPECT_EQ(field(0, "snippet"), "amen amen AMEN");
     EXPECT_EQ(field(1, "snippet"), "say amen");
     EXPECT_EQ(field(3, "text"), "AMEN");
-    EXPECT_EQ(bible_search("am\x01" "en"), 1);
+    EXPECT_EQ(bible_search("am\x01"
+                           "en"),
+              1);
   });
 }
 
@@ -204,9 +208,9 @@ TEST(Search, ExcerptAroundTheFirstMatch) {
     } cases[] = {
         // 30: start 6, end 74: stop, bytes 6..73, stop (70 bytes)
         {at(30), "." + at(30).substr(6, 68) + "."},
-        {at(24), at(24).substr(0, 68) + "."},        // no leading stop
-        {at(25), "." + at(25).substr(1, 68) + "."},  // starts at byte 1
-        {at(56), "." + at(56).substr(32)},           // 56 + 4 + 40 = L: no trailing stop
+        {at(24), at(24).substr(0, 68) + "."},         // no leading stop
+        {at(25), "." + at(25).substr(1, 68) + "."},   // starts at byte 1
+        {at(56), "." + at(56).substr(32)},            // 56 + 4 + 40 = L: no trailing stop
         {at(55), "." + at(55).substr(31, 68) + "."},  // one byte short of the end
         {at(96), "." + at(96).substr(72)},
         {at(0, 10), at(0, 10)},
@@ -227,16 +231,17 @@ TEST(Search, ReferencesAndVersionsInTableOrder) {
   on_fresh_thread([] {
     // Record 0 (kjv row): Genesis 1-2, John 1-3, an unknown book number.
     install_record(build_version({{1, {{"g11 mark", "g12 mark"}, {"g21 mark"}}},
-                              {43, {{"j11"}, {"j21"}, {"j31", "j32 mark"}}},
-                              {200, {{"unknown mark"}}}},
-                             row("kjv")));
+                                  {43, {{"j11"}, {"j21"}, {"j31", "j32 mark"}}},
+                                  {200, {{"unknown mark"}}}},
+                                 row("kjv")));
     // Record 1, an imported version (no catalogue row).
     install_record(build_version({{1, {{"one", "two", "three mark"}}}}));
     // Record 2 (lsg row) with inconsistent tables: its chapter 2 lies past
     // the chapters of its slots, and its last verse lies in no chapter.
-    LoadedVersion odd = build_version({{19, {{"p11 mark"}}}, {20, {{"q11"}, {"q21 mark", "q22 mark"}}}}, row("lsg"));
-    odd.chapters_per_book[1] = 1;       // slots cover chapters 0 and 1 only
-    odd.chapter_verse_count[2] = 1;     // verse 3 ("q22") is in no chapter
+    LoadedVersion odd = build_version(
+        {{19, {{"p11 mark"}}}, {20, {{"q11"}, {"q21 mark", "q22 mark"}}}}, row("lsg"));
+    odd.chapters_per_book[1] = 1;    // slots cover chapters 0 and 1 only
+    odd.chapter_verse_count[2] = 1;  // verse 3 ("q22") is in no chapter
     install_record(odd);
     // Record 3 (cuv row) with overlapping chapters: the first one that holds
     // a verse wins.
@@ -248,14 +253,21 @@ TEST(Search, ReferencesAndVersionsInTableOrder) {
 
     ASSERT_EQ(bible_search("Mark"), 0);
     std::vector<std::string> got;
-    for (int i = 0; i < bible_search_count(); i++) got.push_back(field(i, "version") + " " + field(i, "ref"));
+    for (int i = 0; i < bible_search_count(); i++)
+      got.push_back(field(i, "version") + " " + field(i, "ref"));
     EXPECT_EQ(got, (std::vector<std::string>{
-                       "kjv Genesis 1:1", "kjv Genesis 1:2", "kjv Genesis 2:1", "kjv John 3:2",
-                       "kjv ? 1:1", "user Genesis 1:3",
+                       "kjv Genesis 1:1",
+                       "kjv Genesis 1:2",
+                       "kjv Genesis 2:1",
+                       "kjv John 3:2",
+                       "kjv ? 1:1",
+                       "user Genesis 1:3",
                        "lsg Psalms 1:1",
                        "lsg Proverbs 1:1",  // chapter 2 past the slots: last slot, 2 - 2 + 1
                        "lsg Psalms 1:4",    // no chapter: chapter 0, verse 3 - 0 + 1
-                       "cuv Genesis 1:1", "cuv Genesis 1:2", "cuv Genesis 2:3",
+                       "cuv Genesis 1:1",
+                       "cuv Genesis 1:2",
+                       "cuv Genesis 2:3",
                    }));
     expect_same_as_reference("mark", "references");
   });
@@ -297,7 +309,8 @@ TEST(Search, HitLimit) {
   on_fresh_thread([] {
     for (int extra : {0, 1}) {
       SCOPED_TRACE(extra);
-      install_record(one_chapter(std::vector<std::string>((size_t)(4096 + extra), "a needle here")));
+      install_record(
+          one_chapter(std::vector<std::string>((size_t)(4096 + extra), "a needle here")));
       orvo_set_error(kSentinel);
       EXPECT_EQ(bible_search("needle"), 0);
       EXPECT_EQ(bible_search_count(), 4096);
@@ -387,7 +400,8 @@ namespace {
 size_t plain_find(const std::string &t, size_t from, size_t end, const std::string &q) {
   for (size_t p = from; p + q.size() <= end; p++) {
     size_t j = 0;
-    while (j < q.size() && search_reference::fold((unsigned char)t[p + j]) == (unsigned char)q[j]) j++;
+    while (j < q.size() && search_reference::fold((unsigned char)t[p + j]) == (unsigned char)q[j])
+      j++;
     if (j == q.size()) return p;
   }
   return ORVO_SCAN_NONE;
@@ -406,7 +420,8 @@ TEST(SearchScan, EveryPathMatchesPlainFind) {
     for (int round = 0; round < 3000; round++) {
       size_t len = rng() % 300;
       std::string text(len, ' ');
-      for (char &c : text) c = round % 7 == 0 ? (char)(rng() % 256) : alphabet[rng() % (sizeof alphabet)];
+      for (char &c : text)
+        c = round % 7 == 0 ? (char)(rng() % 256) : alphabet[rng() % (sizeof alphabet)];
       size_t n = 1 + rng() % (round % 5 == 0 ? 80 : 5);
       std::string q;
       if (len >= n && rng() % 2) {
@@ -422,7 +437,8 @@ TEST(SearchScan, EveryPathMatchesPlainFind) {
       // A copy that ends where the scan must stop, so a read past it trips
       // the address sanitizer.
       std::vector<char> window(text.begin(), text.begin() + (long)end);
-      size_t got = orvo_scan_find(path, window.data(), from, end, (const unsigned char *)q.data(), q.size());
+      size_t got = orvo_scan_find(path, window.data(), from, end, (const unsigned char *)q.data(),
+                                  q.size());
       ASSERT_EQ(got, plain_find(text, from, end, q)) << "round " << round;
     }
   }
@@ -454,19 +470,18 @@ TEST(SearchScan, DenseCandidatesStayExact) {
   std::vector<Case> cases = {
       {"lines of one letter, a 255-byte query with one other letter", lines(6, 4095, 'a'),
        adversarial},
-      {"the same with the query planted near the end, upper case around it", planted,
-       adversarial},
+      {"the same with the query planted near the end, upper case around it", planted, adversarial},
       // Dense for the first and last bytes and for the rarest pair too
       // (both letters are equally common): only Two-Way is left.
-      {"a periodic text, a query breaking its period with both letters common",
-       repeat("ab", 60000), repeat("ab", 200) + "b" + repeat("ba", 100)},
-      {"the same holding the query once", repeat("ab", 40000) + repeat("ab", 200) + "b" +
-                                             repeat("ba", 100) + repeat("ab", 5000),
+      {"a periodic text, a query breaking its period with both letters common", repeat("ab", 60000),
        repeat("ab", 200) + "b" + repeat("ba", 100)},
-      {"a periodic text and a query that breaks the period at its end",
-       repeat("ab", 30000), repeat("ab", 120) + "b"},
-      {"a periodic text, a query breaking the period in the middle",
-       repeat("aab", 30000), repeat("aab", 20) + "b" + repeat("aab", 20)},
+      {"the same holding the query once",
+       repeat("ab", 40000) + repeat("ab", 200) + "b" + repeat("ba", 100) + repeat("ab", 5000),
+       repeat("ab", 200) + "b" + repeat("ba", 100)},
+      {"a periodic text and a query that breaks the period at its end", repeat("ab", 30000),
+       repeat("ab", 120) + "b"},
+      {"a periodic text, a query breaking the period in the middle", repeat("aab", 30000),
+       repeat("aab", 20) + "b" + repeat("aab", 20)},
       {"a periodic text holding the query once, far in",
        repeat("abc", 20000) + repeat("abc", 30) + "x" + repeat("abc", 100),
        repeat("abc", 30) + "x" + repeat("abc", 10)},
@@ -530,7 +545,8 @@ TEST(SearchScan, PathsAgreeOnABuiltInBlock) {
 TEST(SearchThread, HitsBelongToTheirThread) {
   auto worker = [](const char *word, const char *other) {
     on_fresh_thread([&] {
-      install_record(one_chapter({std::string("one ") + word, "two", std::string("three ") + word}));
+      install_record(
+          one_chapter({std::string("one ") + word, "two", std::string("three ") + word}));
       for (int i = 0; i < 200; i++) {
         ASSERT_EQ(bible_search(word), 0);
         ASSERT_EQ(bible_search_count(), 2);
@@ -557,7 +573,8 @@ std::vector<std::pair<std::string, std::string>> make_queries(std::mt19937 &rng)
   std::vector<std::pair<std::string, std::string>> qs;
   auto verse = [&](int rec, uint32_t k) {
     const LoadedVersion &v = ORVO_LOADED[rec];
-    return std::string(v.text + v.verse_offsets[k], v.verse_offsets[k + 1] - v.verse_offsets[k] - 1);
+    return std::string(v.text + v.verse_offsets[k],
+                       v.verse_offsets[k + 1] - v.verse_offsets[k] - 1);
   };
   auto random_verse = [&](int rec, size_t min_len) {
     const LoadedVersion &v = ORVO_LOADED[rec];
@@ -598,7 +615,8 @@ std::vector<std::pair<std::string, std::string>> make_queries(std::mt19937 &rng)
       qs.push_back({s.substr(0, 255) + "\x7f", "256 bytes, the last one cut"});
     }
   }
-  for (const char *p : {", and", "; ", ": ", "?\"", "!", "LORD", "lord,", "the", "\xE7\xA5\x9E", "\xD0\x91\xD0\xBE\xD0\xB3"})
+  for (const char *p : {", and", "; ", ": ", "?\"", "!", "LORD", "lord,", "the", "\xE7\xA5\x9E",
+                        "\xD0\x91\xD0\xBE\xD0\xB3"})
     qs.push_back({p, "fixed"});
   qs.push_back({"x", "one byte"});
   qs.push_back({"zqzqzqzq", "absent"});
@@ -609,10 +627,11 @@ std::vector<std::pair<std::string, std::string>> make_queries(std::mt19937 &rng)
 
 TEST(Search, SameHitsAsPlainSearchOnBuiltInVersions) {
   on_fresh_thread([] {
-    for (const char *id : {"kjv", "lsg", "cuv", "synodal"}) ASSERT_EQ(bible_load(id), 0) << bible_last_error();
+    for (const char *id : {"kjv", "lsg", "cuv", "synodal"})
+      ASSERT_EQ(bible_load(id), 0) << bible_last_error();
     // And a hand-made record with the awkward bytes and short verses.
-    install_record(one_chapter({"[Light]", "@home `home`", "ab", "A", "THE END", "caf\xC3\xA9 CAF\xC3\x89",
-                            std::string(300, 'e') + "nd"}));
+    install_record(one_chapter({"[Light]", "@home `home`", "ab", "A", "THE END",
+                                "caf\xC3\xA9 CAF\xC3\x89", std::string(300, 'e') + "nd"}));
     std::mt19937 rng(2024);
     for (const auto &q : make_queries(rng)) {
       expect_same_as_reference(q.first, q.second.c_str());

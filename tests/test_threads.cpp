@@ -49,8 +49,8 @@ namespace {
 const char *const kShared[] = {"byz", "weymouth"};
 const char *const kOwn[] = {"kjv", "lsg", "cuv", "web", "synodal", "ubsgreek", "wlc", "svd"};
 
-const char *const kRefs[] = {"John 3:16",   "Genesis 1:1", "Gen 1:2",       "Matthew 5:3",
-                             "Ps 23",       "Jude 1",      "Tobit 1:1",     "John 99:1",
+const char *const kRefs[] = {"John 3:16",   "Genesis 1:1", "Gen 1:2",          "Matthew 5:3",
+                             "Ps 23",       "Jude 1",      "Tobit 1:1",        "John 99:1",
                              "Foo 1:1",     "Genesis 1",   "Revelation 22:21", "John3:16",
                              "Genesis 1:4", "Mark 16:20",  "Romans 8:28"};
 
@@ -58,7 +58,7 @@ struct TextCase {
   const char *book;
   int chapter, verse;
 };
-const TextCase kTexts[] = {{"John", 11, 35}, {"gen", 1, 3}, {"Acts", 2, 1},
+const TextCase kTexts[] = {{"John", 11, 35},     {"gen", 1, 3},  {"Acts", 2, 1},
                            {"Psalms", 119, 105}, {"Nope", 1, 1}, {"Genesis", 1, 2}};
 
 struct ChapterCase {
@@ -68,8 +68,8 @@ struct ChapterCase {
 const ChapterCase kChapters[] = {{"Jude", 1}, {"Genesis", 1}, {"Philemon", 1}, {"Mark", 99}};
 
 // Queries with few enough hits that no table of this test reaches 4,096.
-const char *const kQueries[] = {"lamp", "IN THE BEGINNING", "wept", "λογος",
-                                "耶穌", "Слово", "nothing matches this"};
+const char *const kQueries[] = {"lamp",  "IN THE BEGINNING",    "wept", "λογος", "耶穌",
+                                "Слово", "nothing matches this"};
 
 const char *const kXrefs[] = {"John 3:16", "Jn 3:16", "Genesis 1:3", "Nope 1:1"};
 
@@ -302,9 +302,7 @@ struct Worker {
                 std::string("crossrefs ") + kXrefs[i]);
           break;
         }
-        case 8:
-          check(w.listing == bible_versions_json(), "listing");
-          break;
+        case 8: check(w.listing == bible_versions_json(), "listing"); break;
         default: {  // failures leave the current version alone
           check(bible_load("no-such-version") == -1 &&
                     std::string(bible_last_error()) == ORVO_MSG_LOAD_UNKNOWN,

@@ -99,8 +99,9 @@ size_t find_sse2(const unsigned char *t, size_t from, size_t last, Pass &s) {
   const unsigned char *t0 = t + s.a0, *t1 = t + s.a1;
   size_t p = from;
   for (; p <= last && last - p >= 31; p += 32) {
-    _mm_prefetch(reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(t + p) + kPrefetchAhead),
-                 _MM_HINT_T0);
+    _mm_prefetch(
+        reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(t + p) + kPrefetchAhead),
+        _MM_HINT_T0);
     __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t0 + p));
     __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t0 + p + 16));
     __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t1 + p));
@@ -119,8 +120,8 @@ size_t find_sse2(const unsigned char *t, size_t from, size_t last, Pass &s) {
   return find_tail(t, p, last, s);
 }
 
-__attribute__((target("avx2"))) size_t find_avx2(const unsigned char *t, size_t from,
-                                                  size_t last, Pass &s) {
+__attribute__((target("avx2"))) size_t find_avx2(const unsigned char *t, size_t from, size_t last,
+                                                 Pass &s) {
   const unsigned char c0 = s.q[s.a0], c1 = s.q[s.a1];
   const __m256i q0 = _mm256_set1_epi8((char)c0);
   const __m256i q1 = _mm256_set1_epi8((char)c1);
@@ -129,8 +130,9 @@ __attribute__((target("avx2"))) size_t find_avx2(const unsigned char *t, size_t 
   const unsigned char *t0 = t + s.a0, *t1 = t + s.a1;
   size_t p = from;
   for (; p <= last && last - p >= 63; p += 64) {
-    _mm_prefetch(reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(t + p) + kPrefetchAhead),
-                 _MM_HINT_T0);
+    _mm_prefetch(
+        reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(t + p) + kPrefetchAhead),
+        _MM_HINT_T0);
     __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t0 + p));
     __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t0 + p + 32));
     __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t1 + p));
@@ -235,8 +237,7 @@ size_t critical_factorisation(const unsigned char *q, size_t n, size_t *period) 
 }
 
 // The first p from `from` to last with the folded text at p equal to q.
-size_t two_way(const unsigned char *t, size_t from, size_t last, const unsigned char *q,
-               size_t n) {
+size_t two_way(const unsigned char *t, size_t from, size_t last, const unsigned char *q, size_t n) {
   size_t period;
   const size_t suffix = critical_factorisation(q, n, &period);
   bool periodic = true;
@@ -281,16 +282,12 @@ size_t two_way(const unsigned char *t, size_t from, size_t last, const unsigned 
 
 extern "C" int orvo_scan_path_available(int path) {
   switch (path) {
-    case ORVO_SCAN_PORTABLE:
-      return 1;
+    case ORVO_SCAN_PORTABLE: return 1;
 #ifdef ORVO_SCAN_X86
-    case ORVO_SCAN_SSE2:
-      return 1;
-    case ORVO_SCAN_AVX2:
-      return __builtin_cpu_supports("avx2") ? 1 : 0;
+    case ORVO_SCAN_SSE2: return 1;
+    case ORVO_SCAN_AVX2: return __builtin_cpu_supports("avx2") ? 1 : 0;
 #endif
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -28,8 +28,8 @@ int orvo_scan_path_available(int path);
  * 0x20 added; ORVO_SCAN_NONE when there is none. q holds n >= 1 bytes that
  * are already folded (no byte from 'A' to 'Z'). Reads text[from .. end) only.
  * An unavailable path falls back to the portable one. */
-size_t orvo_scan_find(int path, const char *text, size_t from, size_t end,
-                      const unsigned char *q, size_t n);
+size_t orvo_scan_find(int path, const char *text, size_t from, size_t end, const unsigned char *q,
+                      size_t n);
 
 #ifdef __cplusplus
 }

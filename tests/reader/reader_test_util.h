@@ -47,9 +47,7 @@ inline std::vector<Row> expand(const char *rows) {
 }  // namespace reader_test
 
 // The reader's JSON result parsed; the caller frees it.
-inline yyjson_doc *parse_json(const char *text) {
-  return yyjson_read(text, strlen(text), 0);
-}
+inline yyjson_doc *parse_json(const char *text) { return yyjson_read(text, strlen(text), 0); }
 
 // A temporary file holding content; removed by the destructor.
 struct TempFile {

@@ -82,8 +82,9 @@ inline std::string fold(const std::string &s, unsigned flags) {
   // With marks ignored, the letters readers type without their stroke or
   // as two letters, which Unicode does not decompose, are those letters.
   static const char *const PLAIN[][2] = {
-      {"\u00C6", "AE"}, {"\u00D8", "O"}, {"\u00E6", "ae"}, {"\u00F8", "o"},  {"\u0110", "D"},  {"\u0111", "d"},
-      {"\u0126", "H"},  {"\u0127", "h"}, {"\u0141", "L"},  {"\u0142", "l"},  {"\u0152", "OE"}, {"\u0153", "oe"},
+      {"\u00C6", "AE"}, {"\u00D8", "O"}, {"\u00E6", "ae"}, {"\u00F8", "o"},
+      {"\u0110", "D"},  {"\u0111", "d"}, {"\u0126", "H"},  {"\u0127", "h"},
+      {"\u0141", "L"},  {"\u0142", "l"}, {"\u0152", "OE"}, {"\u0153", "oe"},
   };
   for (const auto &p : PLAIN)
     for (size_t at = r.find(p[0]); at != std::string::npos; at = r.find(p[0], at))
@@ -147,7 +148,8 @@ inline std::vector<std::string> query_words(const std::string &folded, bool all_
   utf8proc_ssize_t i = 0, n = (utf8proc_ssize_t)folded.size();
   while (i < n) {
     utf8proc_int32_t cp;
-    utf8proc_ssize_t len = utf8proc_iterate((const utf8proc_uint8_t *)folded.data() + i, n - i, &cp);
+    utf8proc_ssize_t len = utf8proc_iterate((const utf8proc_uint8_t *)folded.data() + i, n - i,
+                                            &cp);
     if (is_blank(cp) && (all_words || word.empty())) {
       if (!word.empty()) words.push_back(word);
       word.clear();
@@ -205,7 +207,8 @@ inline Result search(std::vector<Version> &versions, const std::string &query,
     if (v.cleaned.empty())
       for (const Verse &verse : v.verses) v.cleaned.push_back(clean(verse.text));
     if (v.folded[fold_flags].empty())
-      for (const std::string &text : v.cleaned) v.folded[fold_flags].push_back(fold(text, fold_flags));
+      for (const std::string &text : v.cleaned)
+        v.folded[fold_flags].push_back(fold(text, fold_flags));
     for (size_t k = 0; k < v.verses.size(); k++) {
       const Verse &verse = v.verses[k];
       bool wanted = books.empty();

@@ -192,9 +192,15 @@ TEST(BookNames, NameMustEndAtAWordBoundary) {
   const struct {
     const char *lang, *text;
   } none[] = {
-      {"fra", "Jeanne 3:16"},  {"eng", "Johnny 3"},      {"deu", "Johannesburg 1"},
-      {"zho", "約翰福音書院 1"}, {"rus", "Иннокентий 1"}, {"fra", "Jean\xff 3:16"},
-      {"eng", ""},             {"eng", "   "},           {"eng", "3:16"},
+      {"fra", "Jeanne 3:16"},
+      {"eng", "Johnny 3"},
+      {"deu", "Johannesburg 1"},
+      {"zho", "約翰福音書院 1"},
+      {"rus", "Иннокентий 1"},
+      {"fra", "Jean\xff 3:16"},
+      {"eng", ""},
+      {"eng", "   "},
+      {"eng", "3:16"},
   };
   for (auto &c : none) {
     BookNameHit hit;
@@ -243,7 +249,10 @@ TEST(BookNames, SharedFormsFollowTheReadersLanguages) {
       {"re", true, 66, {{"nld", 7}}},
       {"ab", false, 31, {{"ita", 35}, {"spa", 31}}},
       {"jc", false, 59, {{"spa", 7}}},
-      {"jud", true, 65, {{"ron", 7}, {"fin", 68}, {"deu", 65}, {"fra", 65}, {"nld", 65}, {"por", 65}, {"spa", 65}}},
+      {"jud",
+       true,
+       65,
+       {{"ron", 7}, {"fin", 68}, {"deu", 65}, {"fra", 65}, {"nld", 65}, {"por", 65}, {"spa", 65}}},
       {"hc", false, 44, {{"por", 35}}},
       {"js", false, 6, {{"nld", 23}}},
   };
@@ -338,7 +347,8 @@ TEST(BookNames, FormsAmbiguousInTheirLanguageAreRefused) {
     BookNameHit hit;
     EXPECT_EQ(match(c.text, order, &hit), 2) << c.text;
     EXPECT_EQ(hit.book, 0) << c.text;
-    EXPECT_EQ(std::vector<int>(hit.candidates, hit.candidates + hit.ncandidates), c.candidates) << c.text;
+    EXPECT_EQ(std::vector<int>(hit.candidates, hit.candidates + hit.ncandidates), c.candidates)
+        << c.text;
   }
   // The same form is no refusal where the first language with it has one book.
   BookNameHit hit;
@@ -351,8 +361,9 @@ TEST(BookNames, FormsAmbiguousInTheirLanguageAreRefused) {
 // typed with the data's marks wins; a form without marks decides alone.
 TEST(BookNames, MarksTellFormsApartWhenTyped) {
   const Typed cases[] = {
-      {"por", "Jó 1:1", 18, "Jó"},  {"por", "JÓ 1:1", 18, "JÓ"},   {"por", "Jo 3:16", 43, "Jo"},
-      {"vie", "Dân 1", 4, "Dân"},   {"vie", "Dan 1", 27, "Dan"},   {"vie", "Dân số ký 1", 4, "Dân số ký"},
+      {"por", "Jó 1:1", 18, "Jó"},  {"por", "JÓ 1:1", 18, "JÓ"},
+      {"por", "Jo 3:16", 43, "Jo"}, {"vie", "Dân 1", 4, "Dân"},
+      {"vie", "Dan 1", 27, "Dan"},  {"vie", "Dân số ký 1", 4, "Dân số ký"},
       {"ara", "رو 1", 45, "رو"},    {"ara", "رؤ 1", 66, "رؤ"},
   };
   for (const Typed &t : cases) {
@@ -365,12 +376,24 @@ TEST(BookNames, MarksTellFormsApartWhenTyped) {
 
 TEST(BookNames, LocalNamesOfJohnInEveryLanguage) {
   const std::pair<const char *, const char *> john[] = {
-      {"eng", "John"},        {"fra", "Jean"},          {"deu", "Johannes"},
-      {"spa", "Juan"},        {"rus", "От Иоанна"},     {"por", "João"},
-      {"zho", "約翰福音"},    {"kor", "요한복음"},      {"nld", "Johannes"},
-      {"ita", "Giovanni"},    {"lat", "Ioannes"},       {"grc", "Ιωάννης"},
-      {"heb", "הבשורה על-פי יוחנן"}, {"ara", "يوحنا"}, {"ell", "Κατα Ιωαννην"},
-      {"fin", "Johanneksen"}, {"ron", "Ioan"},          {"vie", "Giăng"},
+      {"eng", "John"},
+      {"fra", "Jean"},
+      {"deu", "Johannes"},
+      {"spa", "Juan"},
+      {"rus", "От Иоанна"},
+      {"por", "João"},
+      {"zho", "約翰福音"},
+      {"kor", "요한복음"},
+      {"nld", "Johannes"},
+      {"ita", "Giovanni"},
+      {"lat", "Ioannes"},
+      {"grc", "Ιωάννης"},
+      {"heb", "הבשורה על-פי יוחנן"},
+      {"ara", "يوحنا"},
+      {"ell", "Κατα Ιωαννην"},
+      {"fin", "Johanneksen"},
+      {"ron", "Ioan"},
+      {"vie", "Giăng"},
       {"epo", "Johano"},
   };
   ASSERT_EQ(booknames_lang_count(), (int)(sizeof john / sizeof john[0]));
@@ -411,10 +434,12 @@ TEST(BookNames, Folding) {
       {"Αʹ Κορινθίους", true, "αʹκορινθιουσ"},
       {"Α΄.Κορ", true, "α΄κορ"},
       {"Gen 1 Ex", true, "gen 1ex"},
-      {"Jn 3:16", true, "jn 3:16"},        // a number before a digit keeps its blank
+      {"Jn 3:16", true, "jn 3:16"},  // a number before a digit keeps its blank
       {"Psalm 23", true, "psalm 23"},
       {"  De   Re ", true, "de re "},
-      {"ÉSAÏE", false, "e\xCC\x81sai\xCC\x88" "e"},
+      {"ÉSAÏE", false,
+       "e\xCC\x81sai\xCC\x88"
+       "e"},
       {"ÉSAÏE", true, "esaie"},
       {"ΤΕΛΟΣ τελος", true, "τελοσ τελοσ"},
       {"בְּרֵאשִׁית", true, "בראשית"},
@@ -454,11 +479,13 @@ TEST(BookNamesGenerator, RefusesMalformedData) {
       {"fra\t43\tJean\tname\nfra\t43\tJn\tshort\n", nullptr, "names.tsv:3: unknown kind: short"},
       {"fra\t87\tJean\tname\n", nullptr, "names.tsv:2: book number out of range: 87"},
       {"fra\tx\tJean\tname\n", nullptr, "names.tsv:2: book number out of range: x"},
-      {"fra\t43\tJean\tname\nfra\t43\tJehan\tname\n", nullptr, "names.tsv:3: second name for the book"},
+      {"fra\t43\tJean\tname\nfra\t43\tJehan\tname\n", nullptr,
+       "names.tsv:3: second name for the book"},
       {"fra\t43\tJean\n", nullptr, "names.tsv:2: expected 4 tab-separated fields"},
       {"fra\t43\t\tname\n", nullptr, "names.tsv:2: empty field"},
       {"fra\t43\tJe\xff\tname\n", nullptr, "names.tsv:2: invalid UTF-8"},
-      {"french\t43\tJean\tname\n", nullptr, "names.tsv:2: language is not a three-letter code: french"},
+      {"french\t43\tJean\tname\n", nullptr,
+       "names.tsv:2: language is not a three-letter code: french"},
       {"fra\t43\tJean\tname\n", "lang\tform\tbooks\twhy\ndeu\tJo\t32 18\tx\n",
        "ambiguous.tsv:2: language not in the names: deu"},
       {"fra\t43\tJean\tname\n", "lang\tform\tbooks\twhy\nfra\tJo\t32\tx\n",
@@ -467,8 +494,8 @@ TEST(BookNamesGenerator, RefusesMalformedData) {
   for (auto &c : cases) {
     std::string names = write("names.tsv", header + c.names);
     std::string ambig = c.ambig ? write("ambiguous.tsv", c.ambig) : amb_ok;
-    std::string cmd = std::string(ORVO_BOOKNAMES_GEN) + " --names " + names + " --ambiguous " + ambig +
-                      " --out " + dir + "bn_table.c 2>&1";
+    std::string cmd = std::string(ORVO_BOOKNAMES_GEN) + " --names " + names + " --ambiguous " +
+                      ambig + " --out " + dir + "bn_table.c 2>&1";
     FILE *p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string output;
@@ -480,8 +507,8 @@ TEST(BookNamesGenerator, RefusesMalformedData) {
   }
   // Well-formed data is accepted.
   std::string names = write("names.tsv", header + "fra\t43\tJean\tname\nfra\t43\tJn\tabbr\n");
-  std::string cmd = std::string(ORVO_BOOKNAMES_GEN) + " --names " + names + " --ambiguous " + amb_ok +
-                    " --out " + dir + "bn_table.c";
+  std::string cmd = std::string(ORVO_BOOKNAMES_GEN) + " --names " + names + " --ambiguous " +
+                    amb_ok + " --out " + dir + "bn_table.c";
   EXPECT_EQ(system(cmd.c_str()), 0);
   EXPECT_EQ(system(("rm -rf '" + tmpl + "'").c_str()), 0);
 }
@@ -496,12 +523,22 @@ TEST(BookNames, BooksListingCarriesLocalNames) {
     int book;
     const char *name;
   } cases[] = {
-      {"kjv", 43, "John"},          {"kjv", 22, "Song of Solomon"}, {"lsg", 43, "Jean"},
-      {"luther", 1, "1. Mose"},     {"synodal", 43, "От Иоанна"},   {"cuv", 43, "約翰福音"},
-      {"kr", 43, "요한복음"},       {"svd", 43, "يوحنا"},           {"wlc", 1, "בראשית"},
-      {"el_greek", 1, "Γενεσις"},   {"byz", 46, "Αʹ Κορινθίους"},   {"almeida", 43, "João"},
-      {"vi_vietnamese", 43, "Giăng"}, {"eo_esperanto", 66, "Apokalipso"},
-      {"vulgate", 67, "Tobiae"},    {"fr_apee", 1, "Genèse"},
+      {"kjv", 43, "John"},
+      {"kjv", 22, "Song of Solomon"},
+      {"lsg", 43, "Jean"},
+      {"luther", 1, "1. Mose"},
+      {"synodal", 43, "От Иоанна"},
+      {"cuv", 43, "約翰福音"},
+      {"kr", 43, "요한복음"},
+      {"svd", 43, "يوحنا"},
+      {"wlc", 1, "בראשית"},
+      {"el_greek", 1, "Γενεσις"},
+      {"byz", 46, "Αʹ Κορινθίους"},
+      {"almeida", 43, "João"},
+      {"vi_vietnamese", 43, "Giăng"},
+      {"eo_esperanto", 66, "Apokalipso"},
+      {"vulgate", 67, "Tobiae"},
+      {"fr_apee", 1, "Genèse"},
   };
   for (auto &c : cases) {
     ASSERT_EQ(orvo_reader_books(c.version), 0) << orvo_reader_last_error();
@@ -557,8 +594,10 @@ std::vector<Row> rows_of(const char *json) {
     r.ref = yyjson_get_str(yyjson_obj_get(v, "ref"));
     size_t j, m;
     yyjson_val *x;
-    yyjson_arr_foreach(yyjson_obj_get(v, "local_refs"), j, m, x) r.local_refs.push_back(yyjson_get_str(x));
-    yyjson_arr_foreach(yyjson_obj_get(v, "texts"), j, m, x) r.texts.push_back(yyjson_is_str(x) ? yyjson_get_str(x) : "");
+    yyjson_arr_foreach(yyjson_obj_get(v, "local_refs"), j, m, x)
+        r.local_refs.push_back(yyjson_get_str(x));
+    yyjson_arr_foreach(yyjson_obj_get(v, "texts"), j, m, x)
+        r.texts.push_back(yyjson_is_str(x) ? yyjson_get_str(x) : "");
     out.push_back(r);
   }
   yyjson_doc_free(doc);
@@ -578,11 +617,25 @@ TEST(BookNames, LocalRefsInEveryLanguage) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].ref, "John 3:16");
   const std::vector<std::string> expected = {
-      "John 3:16",        "Jean 3:16",          "Johannes 3:16", "Juan 3:16",
-      "От Иоанна 3:16",   "João 3:16",          "約翰福音 3:16", "요한복음 3:16",
-      "Johannes 3:16",    "Giovanni 3:16",      "Ioannes 3:16",  "Ιωάννης 3:16",
-      "הבשורה על-פי יוחנן 3:16", "يوحنا 3:16", "Κατα Ιωαννην 3:16",
-      "Johanneksen 3:16", "Ioan 3:16",          "Giăng 3:16",    "Johano 3:16",
+      "John 3:16",
+      "Jean 3:16",
+      "Johannes 3:16",
+      "Juan 3:16",
+      "От Иоанна 3:16",
+      "João 3:16",
+      "約翰福音 3:16",
+      "요한복음 3:16",
+      "Johannes 3:16",
+      "Giovanni 3:16",
+      "Ioannes 3:16",
+      "Ιωάννης 3:16",
+      "הבשורה על-פי יוחנן 3:16",
+      "يوحنا 3:16",
+      "Κατα Ιωαννην 3:16",
+      "Johanneksen 3:16",
+      "Ioan 3:16",
+      "Giăng 3:16",
+      "Johano 3:16",
   };
   EXPECT_EQ(rows[0].local_refs, expected);
   EXPECT_EQ(rows[0].texts[12], "");  // the Hebrew Old Testament has no John
@@ -603,7 +656,8 @@ TEST(BookNames, PassagesInTheReadersLanguages) {
   const struct {
     const char *versions, *passage, *ref, *local_ref, *text;
   } cases[] = {
-      {"luther", "1. Mose 1:1", "Genesis 1:1", "1. Mose 1:1", "Am Anfang schuf Gott Himmel und Erde."},
+      {"luther", "1. Mose 1:1", "Genesis 1:1", "1. Mose 1:1",
+       "Am Anfang schuf Gott Himmel und Erde."},
       {"luther", "1Mose 1:1", "Genesis 1:1", "1. Mose 1:1", "Am Anfang"},
       {"synodal", "Ин 3:16", "John 3:16", "От Иоанна 3:16", "Ибо так возлюбил Бог мир"},
       {"cuv", "約翰福音 3:16", "John 3:16", "約翰福音 3:16", "「 神愛世人"},
@@ -615,10 +669,12 @@ TEST(BookNames, PassagesInTheReadersLanguages) {
       {"ro_cornilescu", "Jud 1:1", "Judges 1:1", "Judecători 1:1", ""},
       {"kjv", "Jud 1:1", "Jude 1:1", "Jude 1:1", "Jude, the servant"},
       {"kjv,ro_cornilescu", "Jud 1:1", "Jude 1:1", "Jude 1:1", ""},
-      {"lsg", "Première Jean 1:9; Apocalypse 22:21", "1 John 1:9", "1 Jean 1:9", "Si nous confessons"},
+      {"lsg", "Première Jean 1:9; Apocalypse 22:21", "1 John 1:9", "1 Jean 1:9",
+       "Si nous confessons"},
   };
   for (auto &c : cases) {
-    ASSERT_EQ(orvo_reader_passage(c.versions, c.passage), 0) << c.passage << ": " << orvo_reader_last_error();
+    ASSERT_EQ(orvo_reader_passage(c.versions, c.passage), 0)
+        << c.passage << ": " << orvo_reader_last_error();
     std::vector<Row> rows = rows_of(orvo_reader_json());
     ASSERT_FALSE(rows.empty()) << c.passage;
     EXPECT_EQ(rows[0].ref, c.ref) << c.passage;
@@ -627,18 +683,21 @@ TEST(BookNames, PassagesInTheReadersLanguages) {
   }
   // The ambiguity of the first language with the form is refused, naming the books.
   EXPECT_EQ(orvo_reader_passage("lsg", "Jo 1"), -1);
-  EXPECT_STREQ(orvo_reader_last_error(),
-               "orvo_reader_passage: ambiguous book \"Jo\" at position 1: Jonah, Job, Joshua or Joel");
+  EXPECT_STREQ(
+      orvo_reader_last_error(),
+      "orvo_reader_passage: ambiguous book \"Jo\" at position 1: Jonah, Job, Joshua or Joel");
   EXPECT_EQ(orvo_reader_passage("el_greek", "John 3:16; Προσ Κορ 13"), -1);
-  EXPECT_STREQ(orvo_reader_last_error(),
-               "orvo_reader_passage: ambiguous book \"Προσ Κορ\" at position 12: 1 Corinthians or 2 Corinthians");
+  EXPECT_STREQ(
+      orvo_reader_last_error(),
+      "orvo_reader_passage: ambiguous book \"Προσ Κορ\" at position 12: 1 Corinthians or 2 Corinthians");
 }
 
 // Aligned readings name each version's own verses in its language: one
 // reference, several where the version splits the English verse, null where
 // it has none.
 TEST(BookNames, AlignedRowsCarryLocalRefs) {
-  ASSERT_EQ(orvo_reader_aligned("kjv,synodal,wlc,cuv", "Псалтирь 23:1"), 0) << orvo_reader_last_error();
+  ASSERT_EQ(orvo_reader_aligned("kjv,synodal,wlc,cuv", "Псалтирь 23:1"), 0)
+      << orvo_reader_last_error();
   yyjson_doc *doc = parse_json(orvo_reader_json());
   ASSERT_NE(doc, nullptr);
   yyjson_val *row = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "verses"));
@@ -715,8 +774,8 @@ TEST(BookNames, EveryFormOfTheDataIsRead) {
         ok = r == 2 && std::vector<int>(hit.candidates, hit.candidates + hit.ncandidates) == books;
       }
       if (!ok && ++wrong <= 20)
-        ADD_FAILURE() << file << ": " << col[0] << " \"" << form << "\" -> " << r << " book " << hit.book
-                      << " len " << hit.len;
+        ADD_FAILURE() << file << ": " << col[0] << " \"" << form << "\" -> " << r << " book "
+                      << hit.book << " len " << hit.len;
     }
     fclose(f);
     EXPECT_GT(rows, 30) << file;
@@ -739,7 +798,8 @@ TEST(BookNames, SearchHitsCarryLocalRefs) {
       {"kjv", "so loved the world", "John 3:16", "John 3:16"},
   };
   for (auto &c : cases) {
-    ASSERT_EQ(orvo_reader_search(c.query, c.versions, nullptr, 0, 5), 0) << c.query << ": " << orvo_reader_last_error();
+    ASSERT_EQ(orvo_reader_search(c.query, c.versions, nullptr, 0, 5), 0)
+        << c.query << ": " << orvo_reader_last_error();
     yyjson_doc *doc = parse_json(orvo_reader_json());
     ASSERT_NE(doc, nullptr);
     yyjson_val *hit = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "hits"));
@@ -749,7 +809,8 @@ TEST(BookNames, SearchHitsCarryLocalRefs) {
     yyjson_doc_free(doc);
   }
   // Several versions: each hit in its own version's language.
-  ASSERT_EQ(orvo_reader_search("Jésus pleura", "kjv,lsg", nullptr, 0, 5), 0) << orvo_reader_last_error();
+  ASSERT_EQ(orvo_reader_search("Jésus pleura", "kjv,lsg", nullptr, 0, 5), 0)
+      << orvo_reader_last_error();
   yyjson_doc *doc = parse_json(orvo_reader_json());
   yyjson_val *hit = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "hits"));
   ASSERT_NE(hit, nullptr);
@@ -763,8 +824,10 @@ TEST(BookNames, SearchHitsCarryLocalRefs) {
     const char *versions, *query, *books;
     int book;
   } filters[] = {
-      {"ro_cornilescu", "Domnul", "Jud", 7}, {"kjv", "Lord", "Jud", 65},
-      {"lsg", "Dieu", "Jean", 43},           {"synodal", "Бог", "Ин", 43},
+      {"ro_cornilescu", "Domnul", "Jud", 7},
+      {"kjv", "Lord", "Jud", 65},
+      {"lsg", "Dieu", "Jean", 43},
+      {"synodal", "Бог", "Ин", 43},
       {"cuv", "神", "約翰福音-使徒行傳", 43},
   };
   for (auto &f : filters) {
@@ -773,7 +836,8 @@ TEST(BookNames, SearchHitsCarryLocalRefs) {
     doc = parse_json(orvo_reader_json());
     hit = yyjson_arr_get_first(yyjson_obj_get(yyjson_doc_get_root(doc), "hits"));
     ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(yyjson_get_int(yyjson_obj_get(hit, "book_number")), f.book) << f.versions << " " << f.books;
+    EXPECT_EQ(yyjson_get_int(yyjson_obj_get(hit, "book_number")), f.book)
+        << f.versions << " " << f.books;
     yyjson_doc_free(doc);
   }
 }

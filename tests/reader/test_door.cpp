@@ -82,18 +82,24 @@ struct CodeCase {
 
 const CodeCase CODE_CASES[] = {
     {"passage found", [] { return orvo_reader_passage("kjv", "John 3:16"); }, 0, ORVO_READER_OK},
-    {"passage absent", [] { return orvo_reader_passage("kjv", "John 30"); }, 1, ORVO_READER_E_NOT_IN_VERSION},
-    {"NULL passage", [] { return orvo_reader_passage("kjv", nullptr); }, -1, ORVO_READER_E_BAD_ARGUMENT},
-    {"empty passage", [] { return orvo_reader_passage("kjv", "  "); }, -1, ORVO_READER_E_BAD_ARGUMENT},
+    {"passage absent", [] { return orvo_reader_passage("kjv", "John 30"); }, 1,
+     ORVO_READER_E_NOT_IN_VERSION},
+    {"NULL passage", [] { return orvo_reader_passage("kjv", nullptr); }, -1,
+     ORVO_READER_E_BAD_ARGUMENT},
+    {"empty passage", [] { return orvo_reader_passage("kjv", "  "); }, -1,
+     ORVO_READER_E_BAD_ARGUMENT},
     {"empty version id", [] { return orvo_reader_passage("kjv,,lsg", "Gen 1:1"); }, -1,
      ORVO_READER_E_BAD_ARGUMENT},
     {"unknown version", [] { return orvo_reader_passage("kjv,xyz", "Gen 1:1"); }, -1,
      ORVO_READER_E_UNKNOWN_VERSION},
-    {"unknown book", [] { return orvo_reader_passage("kjv", "Jhx 3:16"); }, -1, ORVO_READER_E_UNKNOWN_BOOK},
-    {"ambiguous book", [] { return orvo_reader_passage("kjv", "Ju 1"); }, -1, ORVO_READER_E_AMBIGUOUS_BOOK},
+    {"unknown book", [] { return orvo_reader_passage("kjv", "Jhx 3:16"); }, -1,
+     ORVO_READER_E_UNKNOWN_BOOK},
+    {"ambiguous book", [] { return orvo_reader_passage("kjv", "Ju 1"); }, -1,
+     ORVO_READER_E_AMBIGUOUS_BOOK},
     {"unexpected text", [] { return orvo_reader_passage("kjv", "John 3:16 and 17"); }, -1,
      ORVO_READER_E_MALFORMED},
-    {"reversed range", [] { return orvo_reader_aligned("kjv", "John 3:18-16"); }, -1, ORVO_READER_E_MALFORMED},
+    {"reversed range", [] { return orvo_reader_aligned("kjv", "John 3:18-16"); }, -1,
+     ORVO_READER_E_MALFORMED},
     {"too many rows",
      [] {
        std::string p;
@@ -102,10 +108,12 @@ const CodeCase CODE_CASES[] = {
        return orvo_reader_passage("kjv", p.c_str());
      },
      -1, ORVO_READER_E_LIMIT},
-    {"no version loaded", [] { return orvo_reader_passage(nullptr, "Gen 1:1"); }, -1, ORVO_READER_E_NO_VERSION},
+    {"no version loaded", [] { return orvo_reader_passage(nullptr, "Gen 1:1"); }, -1,
+     ORVO_READER_E_NO_VERSION},
     {"books of two", [] { return orvo_reader_books("kjv,lsg"); }, -1, ORVO_READER_E_BAD_ARGUMENT},
     {"books unknown", [] { return orvo_reader_books("xyz"); }, -1, ORVO_READER_E_UNKNOWN_VERSION},
-    {"search found", [] { return orvo_reader_search("Jesus wept", "kjv", nullptr, 0, 1); }, 0, ORVO_READER_OK},
+    {"search found", [] { return orvo_reader_search("Jesus wept", "kjv", nullptr, 0, 1); }, 0,
+     ORVO_READER_OK},
     {"search nothing", [] { return orvo_reader_search("qqqzzz", "kjv", nullptr, 0, 1); }, 1,
      ORVO_READER_E_NOT_FOUND},
     {"search NULL", [] { return orvo_reader_search(nullptr, "kjv", nullptr, 0, 1); }, -1,
@@ -119,7 +127,8 @@ const CodeCase CODE_CASES[] = {
        return orvo_reader_search(q.c_str(), "kjv", nullptr, ORVO_READER_ALL_WORDS, 1);
      },
      -1, ORVO_READER_E_LIMIT},
-    {"search book", [] { return orvo_reader_search("love", "kjv", "Jhx", 0, 1); }, -1, ORVO_READER_E_UNKNOWN_BOOK},
+    {"search book", [] { return orvo_reader_search("love", "kjv", "Jhx", 0, 1); }, -1,
+     ORVO_READER_E_UNKNOWN_BOOK},
     {"search range", [] { return orvo_reader_search("love", "kjv", "John-Luke", 0, 1); }, -1,
      ORVO_READER_E_MALFORMED},
     {"out of memory",
@@ -137,7 +146,8 @@ TEST(ReaderErrorCodes, EachOutcomeHasItsKind) {
   std::thread([] {
     for (const CodeCase &c : CODE_CASES) {
       EXPECT_EQ(c.call(), c.rc) << c.what << ": " << orvo_reader_last_error();
-      EXPECT_EQ(orvo_reader_last_error_code(), c.code) << c.what << ": " << orvo_reader_last_error();
+      EXPECT_EQ(orvo_reader_last_error_code(), c.code)
+          << c.what << ": " << orvo_reader_last_error();
     }
   }).join();
 }
@@ -199,7 +209,8 @@ namespace {
 TEST(ReaderMemoryBudget, RefusesNewDataPastTheBudgetAndKeepsWhatIsRead) {
   const unsigned long long before = orvo_reader_memory_used();
   orvo_reader_set_memory_budget(before + 1);
-  EXPECT_EQ(orvo_reader_passage("ylt", "John 3:16"), 0) << orvo_reader_last_error();  // starts below it
+  EXPECT_EQ(orvo_reader_passage("ylt", "John 3:16"), 0)
+      << orvo_reader_last_error();  // starts below it
   const unsigned long long used = orvo_reader_memory_used();
   EXPECT_GT(used, before + (1u << 20));  // a whole version's text
   for (const char *versions : {"weymouth", "ylt,weymouth"}) {

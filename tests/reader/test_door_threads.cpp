@@ -15,7 +15,8 @@ namespace {
 // and each folded copy once, and all read the same.
 TEST(ReaderDoorThreads, OneCorpusAndOneFoldedCopyForAllThreads) {
   auto work = [](std::string *out) {
-    int rc = orvo_reader_search("ἀγάπη", "byz,ubsgreek", nullptr, ORVO_READER_CASE | ORVO_READER_MARKS, 3);
+    int rc = orvo_reader_search("ἀγάπη", "byz,ubsgreek", nullptr,
+                                ORVO_READER_CASE | ORVO_READER_MARKS, 3);
     *out = rc == 0 ? orvo_reader_json() : orvo_reader_last_error();
     rc = orvo_reader_passage("byz,kjv", "John 3:16");
     *out += rc == 0 ? orvo_reader_json() : orvo_reader_last_error();
@@ -56,7 +57,8 @@ TEST(ReaderDoorThreads, ThreadsArrivingTogetherWaitForOneBuild) {
   std::vector<std::thread> threads;
   for (std::string &o : out)
     threads.emplace_back([&o] {
-      o = orvo_reader_passage("vulgate", "Gen 1:1-3") == 0 ? orvo_reader_json() : orvo_reader_last_error();
+      o = orvo_reader_passage("vulgate", "Gen 1:1-3") == 0 ? orvo_reader_json()
+                                                           : orvo_reader_last_error();
     });
   for (std::thread &t : threads) t.join();
   EXPECT_NE(out[0].find("In principio"), std::string::npos) << out[0];

@@ -63,8 +63,16 @@ TEST(Fold, EachScriptUnderEachFlagSet) {
       {"cjk unchanged", "神愛世人", CM, "神愛世人"},
       {"hangul jamo compose", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", 0, "각"},
       {"arabic harakat", "بِسْمِ", M, "بسم"},
-      {"invalid bytes", "a\xFF" "b\xE2\x82", 0, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"lone mark at start", "\xCC\x81" "abc", CM, "abc"},
+      {"invalid bytes",
+       "a\xFF"
+       "b\xE2\x82",
+       0,
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"lone mark at start",
+       "\xCC\x81"
+       "abc",
+       CM, "abc"},
       {"crlf", "A\r\nB", C, "a\r\nb"},
       {"empty", "", CM, ""},
   };
@@ -81,10 +89,13 @@ const char *const kCorpus[] = {
     "В начале было Слово, и Слово было у Бога, и Слово было Бог. ЁЖИК ёжик й",
     "Car Dieu a tant aimé le monde qu'il a donné son Fils unique, afin que QUICONQUE croit",
     "Vì Đức Chúa Trời yêu thương thế gian, đến nỗi đã ban Con một của Ngài",
-    "Vi\xCC\x80 \xC4\x90u\xCC\x9B\xCC\x81" "c Chu\xCC\x81" "a Tro\xCC\x9B\xCC\x80i",  // decomposed
+    "Vi\xCC\x80 \xC4\x90u\xCC\x9B\xCC\x81"
+    "c Chu\xCC\x81"
+    "a Tro\xCC\x9B\xCC\x80i",  // decomposed
     "神愛世人，甚至將他的獨生子賜給他們，叫一切信他的，不至滅亡，反得永生。",
     "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8 \xE1\x84\x82\xE1\x85\xA1 하나님이 세상을",
-    "नमस्ते क्षत्रिय ज्ञान", "بِسْمِ اللَّهِ الرَّحْمَٰنِ الرَّحِيمِ",
+    "नमस्ते क्षत्रिय ज्ञान",
+    "بِسْمِ اللَّهِ الرَّحْمَٰنِ الرَّحِيمِ",
     "👨‍👩‍👧 🇫🇷 👍🏽 e\xCC\x81\xCC\x82\xCC\x83\xCC\x84\xCC\x85\xCC\x86\xCC\x87\xCC\x88",
     "ﬁ ﬀ ﬃ ŉ ǰ İ ı ß ẞ ǅ Ǆ ǆ ﬅ Ω K Å",
     "bad \xFF\xFE bytes \xC3 \xE2\x82 \xF0\x9F\x98 \xED\xA0\x80 \xC0\xAF end",
@@ -149,15 +160,17 @@ TEST(Fold, FoldedRangeMapsToWholeSourceCharacters) {
   } cases[] = {
       {"greek word", "ὁ ΛΌΓΟΣ ἦν", CM, "λογοσ", "ΛΌΓΟΣ"},
       {"hebrew word with its points", "בָּרָ֣א אֱלֹהִ֑ים׃", M, "אלהים", "אֱלֹהִ֑ים"},
-      {"prefix stops before the marks of the next letter", "בְּרֵאשִׁ֖ית", M, "בר",
-       "בְּרֵ"},
+      {"prefix stops before the marks of the next letter", "בְּרֵאשִׁ֖ית", M, "בר", "בְּרֵ"},
       {"decomposed accent stays with its letter", "Je\xCC\x81sus", CM, "je", "Je\xCC\x81"},
       {"half of a sharp s takes all of it", "Straße", C, "s", "S"},
       {"inside a sharp s", "aß", C, "ss", "ß"},
       {"second half of a sharp s", "ßa", C, "sa", "ßa"},
       {"cjk", "神愛世人", 0, "世人", "世人"},
       {"invalid byte counts as one character", "x\xFFy", 0, "\xEF\xBF\xBDy", "\xFFy"},
-      {"after a lone mark that folds away", "\xCC\x81" "abc", CM, "abc", "abc"},
+      {"after a lone mark that folds away",
+       "\xCC\x81"
+       "abc",
+       CM, "abc", "abc"},
   };
   for (const Case &c : cases) {
     MemoHolder memo(c.flags);
@@ -181,11 +194,22 @@ TEST(Fold, CharacterClasses) {
     int32_t cp;
     int word, blank;
   } cases[] = {
-      {'a', 1, 0},    {'7', 1, 0},    {0x05D0, 1, 0} /* alef */, {0x05B0, 1, 0} /* sheva */,
-      {0x4E16, 1, 0} /* CJK */,       {0x0660, 1, 0} /* Arabic-Indic zero */,
-      {' ', 0, 1},    {'\t', 0, 1},   {0x00A0, 0, 1},            {0x3000, 0, 1},
-      {0x2028, 0, 1}, {',', 0, 0},    {0x05BE, 0, 0} /* maqaf */, {0x05C3, 0, 0} /* sof pasuq */,
-      {0x3002, 0, 0} /* ideographic full stop */,               {0xFFFD, 0, 0},
+      {'a', 1, 0},
+      {'7', 1, 0},
+      {0x05D0, 1, 0} /* alef */,
+      {0x05B0, 1, 0} /* sheva */,
+      {0x4E16, 1, 0} /* CJK */,
+      {0x0660, 1, 0} /* Arabic-Indic zero */,
+      {' ', 0, 1},
+      {'\t', 0, 1},
+      {0x00A0, 0, 1},
+      {0x3000, 0, 1},
+      {0x2028, 0, 1},
+      {',', 0, 0},
+      {0x05BE, 0, 0} /* maqaf */,
+      {0x05C3, 0, 0} /* sof pasuq */,
+      {0x3002, 0, 0} /* ideographic full stop */,
+      {0xFFFD, 0, 0},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(uni_is_word_char(c.cp), c.word) << std::hex << c.cp;

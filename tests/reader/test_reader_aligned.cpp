@@ -21,8 +21,8 @@ const char NUL[] = "<null>";
 struct Row {
   std::string ref;
   int book = 0, chapter = 0, verse = -1;
-  std::vector<std::string> texts;             // NUL for null
-  std::vector<std::vector<std::string>> refs; // empty for null
+  std::vector<std::string> texts;              // NUL for null
+  std::vector<std::vector<std::string>> refs;  // empty for null
 };
 
 struct Aligned {
@@ -45,7 +45,8 @@ Aligned read(const char *versions, const char *passage) {
   a.passage = str_or_null(yyjson_obj_get(root, "passage"));
   size_t i, n;
   yyjson_val *v;
-  yyjson_arr_foreach(yyjson_obj_get(root, "versions"), i, n, v) a.versions.push_back(yyjson_get_str(v));
+  yyjson_arr_foreach(yyjson_obj_get(root, "versions"), i, n, v)
+      a.versions.push_back(yyjson_get_str(v));
   yyjson_val *row;
   size_t ri, rn;
   yyjson_arr_foreach(yyjson_obj_get(root, "verses"), ri, rn, row) {
@@ -73,7 +74,7 @@ Aligned read(const char *versions, const char *passage) {
 
 bool starts(const std::string &s, const char *prefix) { return s.rfind(prefix, 0) == 0; }
 
-} // namespace
+}  // namespace
 
 // Each place: the English verse asked for, and what the other version shows
 // there (its own reference or references, the start of its text).
@@ -82,24 +83,34 @@ TEST(ReaderAligned, PlacesSideBySide) {
     const char *versions;
     const char *passage;
     const char *row_ref;
-    const char *english_text; // the first version's, "" where it has none
-    const char *own_refs;     // the second version's, "|" between several
+    const char *english_text;  // the first version's, "" where it has none
+    const char *own_refs;      // the second version's, "|" between several
     const char *own_text;
   } places[] = {
-      {"kjv,synodal", "Ps 23:1", "Psalms 23:1", "The LORD is my shepherd", "Psalms 22:1", "Господь - Пастырь мой"},
-      {"kjv,vulgate", "Ps 10:1", "Psalms 10:1", "Why standest thou afar off", "Psalms 9:22", "Ut quid, Domine"},
-      {"kjv,wlc", "Mal 4:1", "Malachi 4:1", "For, behold, the day cometh", "Malachi 3:19", "כִּֽי־הִנֵּ֤ה"},
-      {"kjv,wlc", "Joel 2:28", "Joel 2:28", "And it shall come to pass afterward", "Joel 3:1", "וְהָיָ֣ה"},
+      {"kjv,synodal", "Ps 23:1", "Psalms 23:1", "The LORD is my shepherd", "Psalms 22:1",
+       "Господь - Пастырь мой"},
+      {"kjv,vulgate", "Ps 10:1", "Psalms 10:1", "Why standest thou afar off", "Psalms 9:22",
+       "Ut quid, Domine"},
+      {"kjv,wlc", "Mal 4:1", "Malachi 4:1", "For, behold, the day cometh", "Malachi 3:19",
+       "כִּֽי־הִנֵּ֤ה"},
+      {"kjv,wlc", "Joel 2:28", "Joel 2:28", "And it shall come to pass afterward", "Joel 3:1",
+       "וְהָיָ֣ה"},
       {"kjv,wlc", "Ps 3:1", "Psalms 3:1", "LORD, how are they increased", "Psalms 3:2", "יְ֭הוָה"},
-      {"kjv,synodal", "Rom 16:25", "Romans 16:25", "Now to him that is of power", "Romans 14:24", "Могущему же"},
+      {"kjv,synodal", "Rom 16:25", "Romans 16:25", "Now to him that is of power", "Romans 14:24",
+       "Могущему же"},
       {"kjv,bhs", "Ps 51:1", "Psalms 51:1", "Have mercy upon me, O God", "Psalms 51:3", "חָנֵּ֣נִי"},
-      {"web,synodal", "Psalm 151 1:1", "Psalm 151 1:1", "I was small among my brothers", "Psalms 151:1", "Я был меньший"},
-      {"kjv,ubsgreek", "Acts 19:41", "Acts 19:41", "And when he had thus spoken", "Acts 19:40", "καὶ γὰρ κινδυνεύομεν"},
-      {"kjv,vulgate", "Bel 1:2", "Bel and the Dragon 1:2", "And Daniel conversed with the king", "Daniel 14:1", "Erat autem Daniel conviva regis"},
-      {"kjv,martin", "Job 38:39", "Job 38:39", "Wilt thou hunt the prey", "Job 39:1", "Chasses-tu pour le lion"},
-      {"kjv,martin", "Ps 69:2", "Psalms 69:2", "I sink in deep mire", "Psalms 69:2", "Délivre-moi, ô Dieu"},
-      {"kjv,cuv", "Rev 13:1", "Revelation 13:1", "And I stood upon the sand", "Revelation 12:18|Revelation 13:1",
-       "那時龍就站在海邊的沙上。 我又看見一個獸從海中上來"},
+      {"web,synodal", "Psalm 151 1:1", "Psalm 151 1:1", "I was small among my brothers",
+       "Psalms 151:1", "Я был меньший"},
+      {"kjv,ubsgreek", "Acts 19:41", "Acts 19:41", "And when he had thus spoken", "Acts 19:40",
+       "καὶ γὰρ κινδυνεύομεν"},
+      {"kjv,vulgate", "Bel 1:2", "Bel and the Dragon 1:2", "And Daniel conversed with the king",
+       "Daniel 14:1", "Erat autem Daniel conviva regis"},
+      {"kjv,martin", "Job 38:39", "Job 38:39", "Wilt thou hunt the prey", "Job 39:1",
+       "Chasses-tu pour le lion"},
+      {"kjv,martin", "Ps 69:2", "Psalms 69:2", "I sink in deep mire", "Psalms 69:2",
+       "Délivre-moi, ô Dieu"},
+      {"kjv,cuv", "Rev 13:1", "Revelation 13:1", "And I stood upon the sand",
+       "Revelation 12:18|Revelation 13:1", "那時龍就站在海邊的沙上。 我又看見一個獸從海中上來"},
       {"kjv,synodal", "Josh 24:33", "Joshua 24:33", "And Eleazar the son of Aaron died",
        "Joshua 24:33|Joshua 24:34|Joshua 24:35|Joshua 24:36", "[После сего] умер и Елеазар"},
   };
@@ -189,9 +200,9 @@ TEST(ReaderAligned, RangesAndSplits) {
     int b, c, v;
     const char *english;
   } refs[] = {
-      {"synodal", 19, 22, 1, "Psalms 23:1"}, {"ubsgreek", 44, 19, 40, "Acts 19:40\u201341"},
-      {"wlc", 19, 3, 1, "Psalms 3:0"},       {"synodal", 6, 24, 34, ""},
-      {"kjv", 43, 3, 16, "John 3:16"},       {nullptr, 1, 1, 3, "Genesis 1:3"},
+      {"synodal", 19, 22, 1, "Psalms 23:1"},    {"ubsgreek", 44, 19, 40, "Acts 19:40\u201341"},
+      {"wlc", 19, 3, 1, "Psalms 3:0"},          {"synodal", 6, 24, 34, ""},
+      {"kjv", 43, 3, 16, "John 3:16"},          {nullptr, 1, 1, 3, "Genesis 1:3"},
       {"synodal", 19, 151, 1, "Psalm 151 1:1"},
   };
   for (const auto &r : refs) {
@@ -228,12 +239,13 @@ TEST(ReaderAligned, Refusals) {
 TEST(ReaderAligned, WholeBooksKeepEveryVerse) {
   struct {
     const char *version;
-    const char *own_books;     // read by number
-    const char *english_books; // read aligned
+    const char *own_books;      // read by number
+    const char *english_books;  // read aligned
   } cases[] = {
       {"synodal", "Psalms|Daniel|Romans|Joshua|Proverbs",
        "Psalms|Psalm 151|Daniel|Prayer of Azariah|Susanna|Bel and the Dragon|Romans|Joshua|Proverbs"},
-      {"vulgate", "Esther|Daniel|Psalms", "Esther|Esther (Greek)|Daniel|Prayer of Azariah|Susanna|Bel and the Dragon|Psalms"},
+      {"vulgate", "Esther|Daniel|Psalms",
+       "Esther|Esther (Greek)|Daniel|Prayer of Azariah|Susanna|Bel and the Dragon|Psalms"},
       {"wlc", "Malachi|Joel|Psalms", "Malachi|Joel|Psalms"},
       {"martin", "Job|Psalms|Mark|Revelation", "Job|Psalms|Mark|Revelation"},
       {"cuv", "3 John|Revelation", "3 John|Revelation"},
@@ -326,25 +338,27 @@ TEST(ReaderAligned, SearchHitsCarryTheEnglishReference) {
   struct {
     const char *query, *versions, *books;
     unsigned flags;
-    const char *ref, *kjv_ref; // kjv_ref NULL: the JSON null
+    const char *ref, *kjv_ref;  // kjv_ref NULL: the JSON null
   } cases[] = {
       {"The LORD is my shepherd", "kjv", "Psalms", 0, "Psalms 23:1", "Psalms 23:1"},
       {"Господь - Пастырь мой", "synodal", "Psalms", 0, "Psalms 22:1", "Psalms 23:1"},
       {"Ut quid, Domine, recessisti longe", "vulgate", "Psalms", 0, "Psalms 9:22", "Psalms 10:1"},
       {"בברחו מפני", "wlc", "Psalms", ORVO_READER_MARKS, "Psalms 3:1", "Psalms 3:0"},
-      {"κινδυνευομεν εγκαλεισθαι", "ubsgreek", "Acts", ORVO_READER_MARKS, "Acts 19:40", "Acts 19:40\u201341"},
+      {"κινδυνευομεν εγκαλεισθαι", "ubsgreek", "Acts", ORVO_READER_MARKS, "Acts 19:40",
+       "Acts 19:40\u201341"},
       {"Chasses-tu pour le lion", "martin", "Job", 0, "Job 39:1", "Job 38:39"},
       {"那時龍就站在海邊的沙上", "cuv", "Revelation", 0, "Revelation 12:18", "Revelation 13:1"},
       {"служить Астарте и Астарофу", "synodal", "Joshua", 0, "Joshua 24:36", nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.query);
-    ASSERT_EQ(orvo_reader_search(c.query, c.versions, c.books, c.flags, 10), 0) << orvo_reader_last_error();
+    ASSERT_EQ(orvo_reader_search(c.query, c.versions, c.books, c.flags, 10), 0)
+        << orvo_reader_last_error();
     yyjson_doc *doc = parse_json(orvo_reader_json());
     ASSERT_NE(doc, nullptr);
     yyjson_val *hits = yyjson_obj_get(yyjson_doc_get_root(doc), "hits");
     ASSERT_GE(yyjson_arr_size(hits), 1u) << orvo_reader_json();
-    yyjson_val *hit = yyjson_arr_get_first(hits); // the first in book order
+    yyjson_val *hit = yyjson_arr_get_first(hits);  // the first in book order
     EXPECT_STREQ(yyjson_get_str(yyjson_obj_get(hit, "ref")), c.ref);
     yyjson_val *kjv = yyjson_obj_get(hit, "kjv_ref");
     ASSERT_NE(kjv, nullptr);

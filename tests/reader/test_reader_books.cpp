@@ -14,8 +14,8 @@ namespace {
 
 struct NameCase {
   const char *input;
-  int book;          // 0: no book name fits
-  size_t length;     // bytes taken
+  int book;       // 0: no book name fits
+  size_t length;  // bytes taken
 };
 
 // Every kind of name: full names, the core's short forms, SBL and OSIS forms,
@@ -28,7 +28,7 @@ const NameCase NAME_CASES[] = {
     {"Exod 20", 2, 4},
     {"Deut 6:4", 5, 4},
     {"Judg 1", 7, 4},
-    {"Jud 5", 65, 3},          // the core's choice: Jude
+    {"Jud 5", 65, 3},  // the core's choice: Jude
     {"Jude 5", 65, 4},
     {"Judges 5", 7, 6},
     {"1 Sam 3", 9, 5},
@@ -58,7 +58,7 @@ const NameCase NAME_CASES[] = {
     {"Canticles 2", 22, 9},
     {"Ezek 37", 26, 4},
     {"Obad 1", 31, 4},
-    {"Jon 1", 32, 3},          // the core's choice: Jonah
+    {"Jon 1", 32, 3},  // the core's choice: Jonah
     {"Matt 5", 40, 4},
     {"Mt 5", 40, 2},
     {"Mk 1", 41, 2},
@@ -105,14 +105,14 @@ const NameCase NAME_CASES[] = {
     {"EpJer 1", 86, 5},
     {"Odes 1", 84, 4},
     {"Genesis;", 1, 7},
-    {"Ge 1", 1, 2},            // an English abbreviation of the book-name data
+    {"Ge 1", 1, 2},  // an English abbreviation of the book-name data
     // nothing fits
     {"Jhx 3:16", 0, 0},
     // ("Jo 1" is refused as ambiguous in English: see test_booknames.cpp)
     {"Genes 1", 0, 0},
     {"Isa:1", 0, 0},
     {"5 John", 0, 0},
-    {"IJohn 1", 0, 0},         // a Roman numeral needs a blank
+    {"IJohn 1", 0, 0},  // a Roman numeral needs a blank
     {"", 0, 0},
     {"3:16", 0, 0},
 };
@@ -189,8 +189,8 @@ TEST(ReaderBooks, SynodalPsalmsAreNumberedTheirOwnWay) {
   ASSERT_EQ(orvo_reader_books("synodal"), 0) << orvo_reader_last_error();
   std::vector<long> ps = chapters_of(orvo_reader_json(), 19);
   ASSERT_EQ(ps.size(), 151u);
-  EXPECT_EQ(ps[8], 39);    // Psalm 9 holds the kjv's 9 and 10
-  EXPECT_EQ(ps[117], 176); // the long psalm is 118
+  EXPECT_EQ(ps[8], 39);     // Psalm 9 holds the kjv's 9 and 10
+  EXPECT_EQ(ps[117], 176);  // the long psalm is 118
   EXPECT_EQ(ps[150], 7);
 }
 

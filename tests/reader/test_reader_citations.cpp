@@ -26,9 +26,9 @@ struct Reading {
   int rc = -1;
   std::string passage, numbering;
   std::vector<Row> rows;
-  std::vector<std::string> refs;                  // each row's "ref"
-  std::vector<std::vector<std::string>> texts;    // "<null>" for null
-  std::vector<std::vector<std::string>> own;      // each row's "refs", several joined by " + "
+  std::vector<std::string> refs;                // each row's "ref"
+  std::vector<std::vector<std::string>> texts;  // "<null>" for null
+  std::vector<std::vector<std::string>> own;    // each row's "refs", several joined by " + "
   std::vector<std::string> missing;
   bool has_missing = false;
 };
@@ -52,11 +52,14 @@ Reading parse_result(int rc) {
                          (int)yyjson_get_int(yyjson_obj_get(v, "verse"))});
     r.refs.push_back(yyjson_get_str(yyjson_obj_get(v, "ref")));
     std::vector<std::string> t, o;
-    yyjson_arr_foreach(yyjson_obj_get(v, "texts"), j, m, x) t.push_back(yyjson_is_null(x) ? "<null>" : yyjson_get_str(x));
+    yyjson_arr_foreach(yyjson_obj_get(v, "texts"), j, m, x)
+        t.push_back(yyjson_is_null(x) ? "<null>" : yyjson_get_str(x));
     yyjson_arr_foreach(yyjson_obj_get(v, "refs"), j, m, x) {
       std::string s;
-      if (yyjson_is_null(x)) s = "<null>";
-      else if (yyjson_is_str(x)) s = yyjson_get_str(x);
+      if (yyjson_is_null(x))
+        s = "<null>";
+      else if (yyjson_is_str(x))
+        s = yyjson_get_str(x);
       size_t k, l;
       yyjson_val *y;
       yyjson_arr_foreach(x, k, l, y) s += (k ? " + " : "") + std::string(yyjson_get_str(y));
@@ -97,7 +100,8 @@ std::string data_text(const char *version, int book, int chapter, int verse) {
       if (line.empty() || line.back() != '\n') continue;
       line.pop_back();
       int b = 0, c = 0, v = 0, at = 0;
-      if (sscanf(line.c_str(), "%d\t%d\t%d\t%n", &b, &c, &v, &at) == 3) texts[{b, c, v}] = line.substr((size_t)at);
+      if (sscanf(line.c_str(), "%d\t%d\t%d\t%n", &b, &c, &v, &at) == 3)
+        texts[{b, c, v}] = line.substr((size_t)at);
       line.clear();
     }
     gzclose(f);
@@ -208,7 +212,8 @@ const Citation kCitations[] = {
     {"el_greek", "Κατα Ιωαννην 3,16", "John 3:16", "43 3:16"},
     {"el_greek", "Κατά Ιωάννην 3:16", "John 3:16", "43 3:16"},
     {"byz", "Ιωάννης 3,16-18", "John 3:16\u201318", "43 3:16-18"},
-    {"byz", "Ιωάννης 3:16\u037E 4:2", "John 3:16; 4:2", "43 3:16 | 43 4:2"},  // the Greek question mark
+    {"byz", "Ιωάννης 3:16\u037E 4:2", "John 3:16; 4:2",
+     "43 3:16 | 43 4:2"},  // the Greek question mark
     // Latin, Romanian
     {"vulgate", "Ioannes 3,16", "John 3:16", "43 3:16"},
     {"ro_cornilescu", "Ioan 3,16", "John 3:16", "43 3:16"},
@@ -258,12 +263,12 @@ TEST(Citations, SharedNamesFollowTheFirstVersion) {
   const struct {
     const char *versions, *typed, *canonical;
   } cases[] = {
-      {"kjv", "Joh 3,16", "John 3, 16"},          {"luther", "Joh 3,16", "John 3:16"},
-      {"kjv,luther", "Gen 1,3", "Genesis 1, 3"},  {"luther,kjv", "Gen 1,3", "Genesis 1:3"},
-      {"cuv", "Rom 5,8", "Romans 5, 8"},          {"lsg", "Rom 5,8", "Romans 5:8"},
-      {"kjv", "Johannes 3,16", "John 3:16"},      {"kjv", "Offb 22,21", "Revelation 22:21"},
-      {"kjv", "Jean 3.16", "John 3:16"},          {"luther,lsg", "Jean 3.16", "John 3:16"},
-      {"kjv", "Ин 3,16", "John 3:16"},            {"kjv", "約翰福音 3,16", "John 3, 16"},
+      {"kjv", "Joh 3,16", "John 3, 16"},         {"luther", "Joh 3,16", "John 3:16"},
+      {"kjv,luther", "Gen 1,3", "Genesis 1, 3"}, {"luther,kjv", "Gen 1,3", "Genesis 1:3"},
+      {"cuv", "Rom 5,8", "Romans 5, 8"},         {"lsg", "Rom 5,8", "Romans 5:8"},
+      {"kjv", "Johannes 3,16", "John 3:16"},     {"kjv", "Offb 22,21", "Revelation 22:21"},
+      {"kjv", "Jean 3.16", "John 3:16"},         {"luther,lsg", "Jean 3.16", "John 3:16"},
+      {"kjv", "Ин 3,16", "John 3:16"},           {"kjv", "約翰福音 3,16", "John 3, 16"},
   };
   for (auto &c : cases) {
     Reading r = passage(c.versions, c.typed);
@@ -283,12 +288,17 @@ TEST(Citations, RefusalsSayHowToWriteIt) {
       {"luther", "Joh 3ff.", "orvo_reader_passage: unexpected text at position 6: \"ff.\""},
       {"kjv", "John 3:16fff", "orvo_reader_passage: unexpected text at position 10: \"fff\""},
       {"kjv", "John 3:16 for", "orvo_reader_passage: unexpected text at position 11: \"for\""},
-      {"kjv", "John ３1:1", "orvo_reader_passage: unexpected text at position 9: \"1:1\""},  // digits of two sets
-      {"wlc", "תהלים כגב", "orvo_reader_passage: expected a chapter number at position 12: \"כגב\""},
-      {"wlc", "תהלים קקק", "orvo_reader_passage: expected a chapter number at position 12: \"קקק\""},
+      {"kjv", "John ３1:1",
+       "orvo_reader_passage: unexpected text at position 9: \"1:1\""},  // digits of two sets
+      {"wlc", "תהלים כגב",
+       "orvo_reader_passage: expected a chapter number at position 12: \"כגב\""},
+      {"wlc", "תהלים קקק",
+       "orvo_reader_passage: expected a chapter number at position 12: \"קקק\""},
       {"wlc", "תהלים גכ", "orvo_reader_passage: expected a chapter number at position 12: \"גכ\""},
-      {"kjv", "John 1234567890", "orvo_reader_passage: number too large at position 6: \"1234567890\""},
-      {"kjv", "John ١٢٣٤٥٦٧٨٩٠", "orvo_reader_passage: number too large at position 6: \"١٢٣٤٥٦٧٨٩٠\""},
+      {"kjv", "John 1234567890",
+       "orvo_reader_passage: number too large at position 6: \"1234567890\""},
+      {"kjv", "John ١٢٣٤٥٦٧٨٩٠",
+       "orvo_reader_passage: number too large at position 6: \"١٢٣٤٥٦٧٨٩٠\""},
       {"kjv", "John ٠:١", "orvo_reader_passage: no chapter 0 at position 6: \"٠:١\""},
       {"cuv", "約翰福X3章16節", "orvo_reader_passage: unknown book \"約翰福X\" at position 1"},
       {"kjv", "３:１６", "orvo_reader_passage: expected a book name at position 1: \"３:１６\""},
@@ -413,7 +423,8 @@ TEST(Citations, ReadInTheNumberingOfAVersion) {
   ASSERT_EQ(r.rows, expand("19 22:1"));
   EXPECT_EQ(r.refs[0], "Psalms 22:1");
   EXPECT_EQ(r.own[0], (std::vector<std::string>{"Psalms 22:1", "Psalms 23:1"}));
-  EXPECT_EQ(r.texts[0], (std::vector<std::string>{data_text("synodal", 19, 22, 1), data_text("kjv", 19, 23, 1)}));
+  EXPECT_EQ(r.texts[0], (std::vector<std::string>{data_text("synodal", 19, 22, 1),
+                                                  data_text("kjv", 19, 23, 1)}));
   EXPECT_NE(r.texts[0][1], "");
 
   // The id is compared without regard to case.
@@ -504,7 +515,8 @@ TEST(Citations, NearestNamesOfAnUnknownBook) {
     std::vector<std::string> names;
     size_t i, n;
     yyjson_val *b;
-    yyjson_arr_foreach(yyjson_obj_get(root, "books"), i, n, b) names.push_back(yyjson_get_str(yyjson_obj_get(b, "name")));
+    yyjson_arr_foreach(yyjson_obj_get(root, "books"), i, n, b)
+        names.push_back(yyjson_get_str(yyjson_obj_get(b, "name")));
     EXPECT_EQ(names, c.names) << c.typed;
     yyjson_doc_free(doc);
   }
@@ -514,7 +526,8 @@ TEST(Citations, NearestNamesOfAnUnknownBook) {
   EXPECT_EQ(orvo_reader_nearest_books("kjv", "John 3:16"), 1);
   EXPECT_STREQ(orvo_reader_json(), "{\"name\":null,\"position\":0,\"lang\":\"\",\"books\":[]}");
   EXPECT_EQ(orvo_reader_nearest_books("kjv", "John 3:"), -1);
-  EXPECT_STREQ(orvo_reader_last_error(), "orvo_reader_nearest_books: expected a verse number at the end");
+  EXPECT_STREQ(orvo_reader_last_error(),
+               "orvo_reader_nearest_books: expected a verse number at the end");
   EXPECT_EQ(orvo_reader_nearest_books("kjv", nullptr), -1);
   EXPECT_EQ(orvo_reader_last_error_code(), ORVO_READER_E_BAD_ARGUMENT);
 

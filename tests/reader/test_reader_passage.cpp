@@ -37,7 +37,8 @@ Result read(const char *versions, const char *passage) {
   r.passage = yyjson_get_str(yyjson_obj_get(root, "passage"));
   size_t i, n;
   yyjson_val *v;
-  yyjson_arr_foreach(yyjson_obj_get(root, "versions"), i, n, v) r.versions.push_back(yyjson_get_str(v));
+  yyjson_arr_foreach(yyjson_obj_get(root, "versions"), i, n, v)
+      r.versions.push_back(yyjson_get_str(v));
   yyjson_arr_foreach(yyjson_obj_get(root, "verses"), i, n, v) {
     r.rows.push_back(Row{(int)yyjson_get_int(yyjson_obj_get(v, "book_number")),
                          (int)yyjson_get_int(yyjson_obj_get(v, "chapter")),
@@ -46,8 +47,8 @@ Result read(const char *versions, const char *passage) {
     std::vector<std::string> t;
     size_t j, m;
     yyjson_val *x;
-    yyjson_arr_foreach(yyjson_obj_get(v, "texts"), j, m, x) t.push_back(
-        yyjson_is_null(x) ? "<null>" : yyjson_get_str(x));
+    yyjson_arr_foreach(yyjson_obj_get(v, "texts"), j, m, x)
+        t.push_back(yyjson_is_null(x) ? "<null>" : yyjson_get_str(x));
     r.texts.push_back(t);
   }
   yyjson_doc_free(doc);
@@ -152,8 +153,9 @@ TEST(ReaderPassage, RowsCarryRefsAndTexts) {
   EXPECT_EQ(r.texts[0][0].rfind("For God so loved the world", 0), 0u);
   EXPECT_STREQ(strstr(orvo_reader_json(), "\"verses\""),
                ("\"verses\":[{\"ref\":\"John 3:16\",\"book\":\"John\",\"book_number\":43,"
-                "\"chapter\":3,\"verse\":16,\"texts\":[\"" + r.texts[0][0] +
-                "\"],\"local_refs\":[\"John 3:16\"]}]}").c_str());
+                "\"chapter\":3,\"verse\":16,\"texts\":[\"" +
+                r.texts[0][0] + "\"],\"local_refs\":[\"John 3:16\"]}]}")
+                   .c_str());
 }
 
 struct Refusal {
@@ -167,11 +169,14 @@ const Refusal REFUSALS[] = {
     {"Jhx 3:16", "orvo_reader_passage: unknown book \"Jhx\" at position 1"},
     {"John 3:16; Jhx 2", "orvo_reader_passage: unknown book \"Jhx\" at position 12"},
     {"1 Jhx 2", "orvo_reader_passage: unknown book \"1 Jhx\" at position 1"},
-    {"Jo 1", "orvo_reader_passage: ambiguous book \"Jo\" at position 1: John, Jonah, Job, Joshua or Joel"},
-    {"Κατά Ιωάννην Α 3:16", "orvo_reader_passage: expected a chapter number at position 25: \"Α 3:16\""},
+    {"Jo 1",
+     "orvo_reader_passage: ambiguous book \"Jo\" at position 1: John, Jonah, Job, Joshua or Joel"},
+    {"Κατά Ιωάννην Α 3:16",
+     "orvo_reader_passage: expected a chapter number at position 25: \"Α 3:16\""},
     {"Ιωάννηςς 3:16", "orvo_reader_passage: unknown book \"Ιωάννηςς\" at position 1"},
     {"3:16", "orvo_reader_passage: expected a book name at position 1: \"3:16\""},
-    {"Ps 119:175-", "orvo_reader_passage: open range \"119:175-\" at position 4: give its last verse"},
+    {"Ps 119:175-",
+     "orvo_reader_passage: open range \"119:175-\" at position 4: give its last verse"},
     {"Ps 119-", "orvo_reader_passage: open range \"119-\" at position 4: give its last chapter"},
     {"John 3:18-16", "orvo_reader_passage: reversed range \"3:18-16\" at position 6"},
     {"Gen 3-1", "orvo_reader_passage: reversed range \"3-1\" at position 5"},
@@ -184,7 +189,8 @@ const Refusal REFUSALS[] = {
     {"John 3:16 and 17", "orvo_reader_passage: unexpected text at position 11: \"and 17\""},
     {"John 3:16a", "orvo_reader_passage: unexpected text at position 10: \"a\""},
     {"John 3:16;", "orvo_reader_passage: nothing after \";\" at position 10: \";\""},
-    {"John 3:16,,17", "orvo_reader_passage: expected a book name or a number at position 11: \",17\""},
+    {"John 3:16,,17",
+     "orvo_reader_passage: expected a book name or a number at position 11: \",17\""},
     {"John 3:16\n17", "orvo_reader_passage: unexpected text at position 10: \"\\x0a17\""},
 };
 
@@ -201,11 +207,13 @@ TEST(ReaderPassage, RefusalsNameWhatWasNotUnderstood) {
 TEST(ReaderPassage, NothingFoundSaysWhichPart) {
   EXPECT_EQ(orvo_reader_passage("kjv", "John 30"), 1);
   EXPECT_STREQ(orvo_reader_last_error(), "orvo_reader_passage: \"John 30\" is not in kjv");
-  EXPECT_STREQ(orvo_reader_json(),
-               "{\"passage\":\"John 30\",\"versions\":[\"kjv\"],\"verses\":[],\"missing\":[\"John 30\"]}");
+  EXPECT_STREQ(
+      orvo_reader_json(),
+      "{\"passage\":\"John 30\",\"versions\":[\"kjv\"],\"verses\":[],\"missing\":[\"John 30\"]}");
   // Odes is in no version of these two
   EXPECT_EQ(orvo_reader_passage("kjv,web", "Odes 1:1"), 1);
-  EXPECT_STREQ(orvo_reader_last_error(), "orvo_reader_passage: \"Odes 1:1\" is in none of kjv, web");
+  EXPECT_STREQ(orvo_reader_last_error(),
+               "orvo_reader_passage: \"Odes 1:1\" is in none of kjv, web");
 }
 
 TEST(ReaderPassage, VersionListRefusals) {
@@ -230,7 +238,8 @@ TEST(ReaderPassage, TooManyRowsIsRefused) {
   ASSERT_EQ(orvo_reader_passage("asv", all.c_str()), 0) << orvo_reader_last_error();
   all += "; Genesis; Psalms";
   EXPECT_EQ(orvo_reader_passage("asv", all.c_str()), -1);
-  EXPECT_STREQ(orvo_reader_last_error(), "orvo_reader_passage: passage too long (over 100,000 verses)");
+  EXPECT_STREQ(orvo_reader_last_error(),
+               "orvo_reader_passage: passage too long (over 100,000 verses)");
 }
 
 TEST(ReaderPassage, SynodalPsalmBesideKjv) {
@@ -285,7 +294,8 @@ TEST(ReaderPassage, BooksOnlySomeVersionsHold) {
 
 TEST(ReaderPassage, ImportedVersionWithBadBytes) {
   // one verse a line; a Latin-1 byte in line 5
-  TempFile f("Ἐν ἀρχῇ ἦν ὁ λόγος\nבְּרֵאשִׁית בָּרָא אֱלֹהִים\nВ начале было Слово\n太初有道\ncaf\xE9 cr\xC3\xA8me\n");
+  TempFile f(
+      "Ἐν ἀρχῇ ἦν ὁ λόγος\nבְּרֵאשִׁית בָּרָא אֱלֹהִים\nВ начале было Слово\n太初有道\ncaf\xE9 cr\xC3\xA8me\n");
   ASSERT_EQ(bible_import_file(f.path.c_str()), 0) << bible_last_error();
   Result r = read(nullptr, "Gen 1:1-5");
   ASSERT_EQ(r.rc, 0) << orvo_reader_last_error();

@@ -36,7 +36,8 @@ TEST(ReaderChapterText, EachVerseNumberIsTheOneExpectedNext) {
       {"1\n32\n33\n", 0, {"3", "3", ""}},
       // empty positions between texts, at the start and at the end
       {"1\n2\nsecond3\n", 0, {"", "second", ""}},
-      {"1\nA2\nB3\nC4\nD5\nE6\nF7\nG8\nH9\nI10\nJ11\nK", 0,
+      {"1\nA2\nB3\nC4\nD5\nE6\nF7\nG8\nH9\nI10\nJ11\nK",
+       0,
        {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"}},
       {"1\nΚαὶ εἶπεν2\nבְּרֵאשִׁית", 0, {"Καὶ εἶπεν", "בְּרֵאשִׁית"}},
       // not the format: no opening number, a wrong number
@@ -65,17 +66,20 @@ TEST(ReaderUtf8, EachBadByteBecomesOneReplacementCharacter) {
   struct {
     std::string in, out;
   } cases[] = {
-      {"plain ASCII text, long enough for the eight-byte path", "plain ASCII text, long enough for the eight-byte path"},
+      {"plain ASCII text, long enough for the eight-byte path",
+       "plain ASCII text, long enough for the eight-byte path"},
       {"Ἐν ἀρχῇ ἦν ὁ λόγος", "Ἐν ἀρχῇ ἦν ὁ λόγος"},
       {"בְּרֵאשִׁית В начале 太初有道 café", "בְּרֵאשִׁית В начале 太初有道 café"},
-      {"caf\xE9 au lait", "caf" + R + " au lait"},              // Latin-1
+      {"caf\xE9 au lait", "caf" + R + " au lait"},  // Latin-1
       {"\xFF\xFE", R + R},
-      {"\xE2\x80", R + R},                                      // cut short at the end
-      {"\xE2\x80X", R + R + "X"},                               // cut short inside
-      {"\xC0\xAF", R + R},                                      // overlong
-      {"\xED\xA0\x80", R + R + R},                              // a surrogate
-      {"\xF4\x90\x80\x80", R + R + R + R},                      // above U+10FFFF
-      {"\x80" "abc", R + "abc"},                                // a lone continuation byte
+      {"\xE2\x80", R + R},                  // cut short at the end
+      {"\xE2\x80X", R + R + "X"},           // cut short inside
+      {"\xC0\xAF", R + R},                  // overlong
+      {"\xED\xA0\x80", R + R + R},          // a surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
+      {"\x80"
+       "abc",
+       R + "abc"},  // a lone continuation byte
   };
   for (auto &c : cases) {
     EXPECT_EQ(clean(c.in), c.out) << c.in;
@@ -107,7 +111,8 @@ TEST(ReaderJsonWriter, AllocationFailureAtEveryStep) {
     yyjson_mut_doc *doc = reader_doc_new();
     yyjson_mut_val *root = doc ? yyjson_mut_arr(doc) : nullptr;
     if (root) yyjson_mut_doc_set_root(doc, root);
-    yyjson_mut_val *s = root ? reader_json_str(doc, "caf\xE9 Слово", strlen("caf\xE9 Слово")) : nullptr;
+    yyjson_mut_val *s = root ? reader_json_str(doc, "caf\xE9 Слово", strlen("caf\xE9 Слово"))
+                             : nullptr;
     if (s) yyjson_mut_arr_append(root, s);
     if (!s && doc) {
       yyjson_mut_doc_free(doc);

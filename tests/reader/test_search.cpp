@@ -24,8 +24,8 @@ namespace {
 
 namespace ref = search_reference;
 
-constexpr unsigned CASE = ORVO_READER_CASE, MARKS = ORVO_READER_MARKS,
-                   ALL = ORVO_READER_ALL_WORDS, WHOLE = ORVO_READER_WHOLE_WORDS;
+constexpr unsigned CASE = ORVO_READER_CASE, MARKS = ORVO_READER_MARKS, ALL = ORVO_READER_ALL_WORDS,
+                   WHOLE = ORVO_READER_WHOLE_WORDS;
 
 // The reader's search result, parsed.
 struct Found {
@@ -175,7 +175,8 @@ TEST(ReaderSearch, Refusals) {
       {"love", "kjv", "John,,Acts", CASE,
        "orvo_reader_search: empty book at position 6 of \"John,,Acts\""},
       {"a b c d e f g h i j k l m n o p q r s t u v w x y z 1 2 3 4 5 6 7", "kjv", nullptr,
-       CASE | ALL, "orvo_reader_search: more than 32 words in \"a b c d e f g h i j k l m n o p q r s t \"..."},
+       CASE | ALL,
+       "orvo_reader_search: more than 32 words in \"a b c d e f g h i j k l m n o p q r s t \"..."},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(orvo_reader_search(c.query, c.versions, c.books, c.flags, 10), -1) << c.error;
@@ -189,12 +190,18 @@ TEST(ReaderSearch, BookFilters) {
     int lo, hi;  // the book numbers every hit must fall in
     bool some;   // hits expected
   } cases[] = {
-      {"lord", "nt", 40, 66, true},          {"lord", "ot", 1, 39, true},
-      {"lord", "apocrypha", 67, 86, true},   {"lord", "Matthew-John", 40, 43, true},
-      {"lord", "mt - jn", 40, 43, true},     {"lord", "Matthew\xE2\x80\x93John", 40, 43, true},
-      {"lord", "Jn", 43, 43, true},          {"lord", " 1 Cor ", 46, 46, true},
-      {"lord", "Genesis-Genesis", 1, 1, true}, {"Jesus", "ot", 1, 39, false},
-      {"Jesus", "OT, Tob", 1, 67, false},    {"Jesus", "Rev-Rev", 66, 66, true},
+      {"lord", "nt", 40, 66, true},
+      {"lord", "ot", 1, 39, true},
+      {"lord", "apocrypha", 67, 86, true},
+      {"lord", "Matthew-John", 40, 43, true},
+      {"lord", "mt - jn", 40, 43, true},
+      {"lord", "Matthew\xE2\x80\x93John", 40, 43, true},
+      {"lord", "Jn", 43, 43, true},
+      {"lord", " 1 Cor ", 46, 46, true},
+      {"lord", "Genesis-Genesis", 1, 1, true},
+      {"Jesus", "ot", 1, 39, false},
+      {"Jesus", "OT, Tob", 1, 67, false},
+      {"Jesus", "Rev-Rev", 66, 66, true},
   };
   for (const Case &c : cases) {
     Found f = run(c.query, "kjv", c.books, CASE, 100000);
@@ -280,9 +287,7 @@ ref::Version gather(const std::string &id) {
   return v;
 }
 
-std::string strip_marks(const std::string &s) {
-  return ref::fold(s, ref::MARKS);
-}
+std::string strip_marks(const std::string &s) { return ref::fold(s, ref::MARKS); }
 
 std::string upper(const std::string &s) {
   std::string out;
@@ -330,7 +335,7 @@ struct Query {
 // order, and runs of characters for scripts without spaces.
 std::vector<Query> queries_from(const ref::Version &v, size_t picks) {
   std::vector<Query> q;
-  const unsigned combos[] = {CASE, CASE | MARKS, 0, CASE | WHOLE, CASE | MARKS | ALL,
+  const unsigned combos[] = {CASE,          CASE | MARKS,      0, CASE | WHOLE, CASE | MARKS | ALL,
                              MARKS | WHOLE, CASE | ALL | WHOLE};
   size_t step = v.verses.size() / (picks + 1), combo = 0;
   for (size_t p = 1; p <= picks; p++) {
@@ -338,11 +343,11 @@ std::vector<Query> queries_from(const ref::Version &v, size_t picks) {
     std::vector<std::string> w = words_of(text);
     if (w.empty()) continue;
     auto add = [&](const std::string &s) { q.push_back({s, combos[combo++ % 7]}); };
-    if (w.size() >= 2) add(w[0] + " " + w[1]);                 // start of the verse
-    add(upper(w.back()));                                        // end, re-cased
-    add(strip_marks(w[w.size() / 2]));                           // middle, no marks
+    if (w.size() >= 2) add(w[0] + " " + w[1]);                      // start of the verse
+    add(upper(w.back()));                                           // end, re-cased
+    add(strip_marks(w[w.size() / 2]));                              // middle, no marks
     if (w.size() >= 4) add(w[3] + " " + upper(w[1]) + " " + w[2]);  // out of order
-    if (w.size() == 1) add(first_chars(text, 3));               // no spaces (CJK)
+    if (w.size() == 1) add(first_chars(text, 3));                   // no spaces (CJK)
     if (w.size() == 1) add(first_chars(text.substr(first_chars(text, 4).size()), 2));
   }
   return q;
@@ -414,7 +419,9 @@ TEST(ReaderSearchDifferential, ImportedFile) {
       "In the beginning God created the heaven and the earth.\n"
       "Ἐν ἀρχῇ ἦν ὁ λόγος, καὶ ὁ λόγος ἦν πρὸς τὸν θεόν.\n"
       "בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם\n"
-      "Vi\xCC\x80 \xC4\x90u\xCC\x9B\xCC\x81" "c Chu\xCC\x81" "a Tro\xCC\x9B\xCC\x80i yêu thương thế gian\n"
+      "Vi\xCC\x80 \xC4\x90u\xCC\x9B\xCC\x81"
+      "c Chu\xCC\x81"
+      "a Tro\xCC\x9B\xCC\x80i yêu thương thế gian\n"
       "Car Dieu a tant aimé le monde\n"
       "Ибо так возлюбил Бог мир\n"
       "神愛世人，甚至將他的獨生子賜給他們\n"
@@ -422,12 +429,23 @@ TEST(ReaderSearchDifferential, ImportedFile) {
       "ΙΗΣΟΥΣ ΧΡΙΣΤΟΣ, Ἰησοῦς Χριστός\n");
   ASSERT_FALSE(file.path.empty());
   const Query queries[] = {
-      {"god", CASE},           {"GOD", 0},          {"λογος", CASE | MARKS},
-      {"ΛΌΓΟΣ", CASE},        {"בראשית", MARKS},  {"duc chua troi", CASE | MARKS},
-      {"Đức", CASE},          {"aime", MARKS},     {"БОГ", CASE | WHOLE},
-      {"世人", 0},             {"strasse", CASE},   {"bytes", WHOLE},
-      {"\xEF\xBF\xBD", 0},    {"χριστοσ ιησουσ", CASE | MARKS | ALL},
-      {"the the", CASE | ALL}, {"he", CASE | WHOLE}, {"he", CASE},
+      {"god", CASE},
+      {"GOD", 0},
+      {"λογος", CASE | MARKS},
+      {"ΛΌΓΟΣ", CASE},
+      {"בראשית", MARKS},
+      {"duc chua troi", CASE | MARKS},
+      {"Đức", CASE},
+      {"aime", MARKS},
+      {"БОГ", CASE | WHOLE},
+      {"世人", 0},
+      {"strasse", CASE},
+      {"bytes", WHOLE},
+      {"\xEF\xBF\xBD", 0},
+      {"χριστοσ ιησουσ", CASE | MARKS | ALL},
+      {"the the", CASE | ALL},
+      {"he", CASE | WHOLE},
+      {"he", CASE},
   };
   std::thread t([&] {
     ASSERT_EQ(bible_import_file(file.path.c_str()), 0);
@@ -454,15 +472,27 @@ TEST(ReaderSearchDifferential, ImportedFile) {
 // refused word; it must not step over a valid match doing so.
 TEST(ReaderSearchDifferential, RefusedCandidatesAndWhatFollowsThem) {
   const std::string word(300, 'a');
-  TempFile file(word + "\n" + word + " aa " + word + "\n" + "AAAA aaaa Aaaa aaaa\n" + "aa1 1aa aa_aa aa-aa\n" +
-                "éaa aaé aa\xCC\x81 ἀaa aa\n" + "AaAa aAaA aaaa\n" + "Straße STRASSE strasse\n");
+  TempFile file(word + "\n" + word + " aa " + word + "\n" + "AAAA aaaa Aaaa aaaa\n" +
+                "aa1 1aa aa_aa aa-aa\n" + "éaa aaé aa\xCC\x81 ἀaa aa\n" + "AaAa aAaA aaaa\n" +
+                "Straße STRASSE strasse\n");
   ASSERT_FALSE(file.path.empty());
   const Query queries[] = {
-      {"aa", WHOLE},        {"aa", CASE | WHOLE}, {"AAAA", WHOLE},  {"aaaa", WHOLE},
-      {"Aaaa", 0},          {"AAAA", 0},          {"aAaA", CASE},   {"aa", 0},
-      {word, WHOLE},        {word, 0},            {word + " aa", WHOLE},
-      {"aa aa", WHOLE | ALL}, {"strasse", CASE | WHOLE}, {"STRASSE", WHOLE},
-      {"aa", MARKS | WHOLE}, {"aa", CASE | MARKS | WHOLE},
+      {"aa", WHOLE},
+      {"aa", CASE | WHOLE},
+      {"AAAA", WHOLE},
+      {"aaaa", WHOLE},
+      {"Aaaa", 0},
+      {"AAAA", 0},
+      {"aAaA", CASE},
+      {"aa", 0},
+      {word, WHOLE},
+      {word, 0},
+      {word + " aa", WHOLE},
+      {"aa aa", WHOLE | ALL},
+      {"strasse", CASE | WHOLE},
+      {"STRASSE", WHOLE},
+      {"aa", MARKS | WHOLE},
+      {"aa", CASE | MARKS | WHOLE},
   };
   std::thread t([&] {
     ASSERT_EQ(bible_import_file(file.path.c_str()), 0);
@@ -488,7 +518,8 @@ TEST(ReaderSearch, AllocationFailureWhileFolding) {
   });
   t0.join();
   bool succeeded = false;
-  for (long after = 0; !succeeded && after < 200000; after = after < 40 ? after + 1 : after * 3 / 2) {
+  for (long after = 0; !succeeded && after < 200000;
+       after = after < 40 ? after + 1 : after * 3 / 2) {
     std::thread t([&] {
       reader_alloc_fail_after(after);
       const int rc = orvo_reader_search("ΘΕΟΣ", "byz", "nt", CASE | MARKS, 20);

@@ -11,16 +11,19 @@
 
 namespace {
 
-constexpr unsigned CASE = ORVO_READER_CASE, MARKS = ORVO_READER_MARKS,
-                   ALL = ORVO_READER_ALL_WORDS, WHOLE = ORVO_READER_WHOLE_WORDS;
+constexpr unsigned CASE = ORVO_READER_CASE, MARKS = ORVO_READER_MARKS, ALL = ORVO_READER_ALL_WORDS,
+                   WHOLE = ORVO_READER_WHOLE_WORDS;
 
 TEST(ReaderSearchThread, ThreadsSearchAtOnceAndAgree) {
   struct Job {
     const char *query, *versions;
     unsigned flags;
-  } jobs[] = {{"λογος", "byz", CASE | MARKS}, {"בראשית", "wlc", MARKS},
-              {"Бог", "synodal", CASE | WHOLE}, {"世人", "cuv", 0},
-              {"eternel dieu", "lsg", CASE | MARKS | ALL}, {"chúa", "vi_vietnamese", CASE}};
+  } jobs[] = {{"λογος", "byz", CASE | MARKS},
+              {"בראשית", "wlc", MARKS},
+              {"Бог", "synodal", CASE | WHOLE},
+              {"世人", "cuv", 0},
+              {"eternel dieu", "lsg", CASE | MARKS | ALL},
+              {"chúa", "vi_vietnamese", CASE}};
   std::vector<std::string> alone;
   for (const Job &j : jobs) {
     std::string json;

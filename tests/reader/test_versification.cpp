@@ -20,7 +20,7 @@ namespace {
 // bible_chapter(); a gap is an empty text.
 struct Texts {
   std::string id;
-  std::vector<std::vector<std::vector<std::string>>> books; // [book][chapter][verse]
+  std::vector<std::vector<std::vector<std::string>>> books;  // [book][chapter][verse]
 
   const std::string *at(int b, int c, int v) const {
     if (b < 1 || b >= (int)books.size() || c < 1 || c >= (int)books[b].size()) return nullptr;
@@ -31,10 +31,11 @@ struct Texts {
 };
 
 std::vector<std::string> split_chapter(const char *text) {
-  std::vector<std::string> verses(1); // verse 0 unused
+  std::vector<std::string> verses(1);  // verse 0 unused
   ReaderSpanList spans = {nullptr, 0, 0};
   EXPECT_EQ(reader_split_chapter(text, strlen(text), &spans), 0);
-  for (size_t i = 0; i < spans.count; i++) verses.emplace_back(text + spans.items[i].start, spans.items[i].length);
+  for (size_t i = 0; i < spans.count; i++)
+    verses.emplace_back(text + spans.items[i].start, spans.items[i].length);
   reader_free(spans.items);
   return verses;
 }
@@ -55,7 +56,7 @@ Texts read_version(const char *id) {
 }
 
 const Texts &texts_of(const char *id) {
-  static std::deque<Texts> cache; // references stay valid as it grows
+  static std::deque<Texts> cache;  // references stay valid as it grows
   for (const auto &t : cache)
     if (t.id == id) return t;
   cache.push_back(read_version(id));
@@ -68,12 +69,17 @@ int count_of(const void *ctx, int b, int c) {
   return (int)t->books[b][c].size() - 1;
 }
 
-int has_of(const void *ctx, int b, int c, int v) { return ((const Texts *)ctx)->at(b, c, v) != nullptr; }
+int has_of(const void *ctx, int b, int c, int v) {
+  return ((const Texts *)ctx)->at(b, c, v) != nullptr;
+}
 
-VersShape shape_of(const Texts &t) { return VersShape{vers_profile(t.id.c_str()), count_of, has_of, &t}; }
+VersShape shape_of(const Texts &t) {
+  return VersShape{vers_profile(t.id.c_str()), count_of, has_of, &t};
+}
 
 std::string str(VersRef r) {
-  return std::string(reader_book_name(r.book)) + " " + std::to_string(r.chapter) + ":" + std::to_string(r.verse);
+  return std::string(reader_book_name(r.book)) + " " + std::to_string(r.chapter) + ":" +
+         std::to_string(r.verse);
 }
 
 std::vector<VersRef> cell(const VersAligned &a, int row, int version) {
@@ -91,9 +97,11 @@ int find_row(const VersAligned &a, VersRef english) {
   return -1;
 }
 
-bool same(VersRef a, VersRef b) { return a.book == b.book && a.chapter == b.chapter && a.verse == b.verse; }
+bool same(VersRef a, VersRef b) {
+  return a.book == b.book && a.chapter == b.chapter && a.verse == b.verse;
+}
 
-} // namespace
+}  // namespace
 
 // Places where the numbering differs: the version's own verse, the English
 // verses it says the same as, and the start of both texts.
@@ -104,35 +112,90 @@ TEST(Versification, PlacesAgreeWithOurTexts) {
     VersRef english_first;
     int english_count;
     const char *own_text;
-    const char *english_text; // kjv's, "" for a psalm title
+    const char *english_text;  // kjv's, "" for a psalm title
   } places[] = {
       {"synodal", {19, 22, 1}, {19, 23, 1}, 1, "Господь - Пастырь мой", "The LORD is my shepherd"},
-      {"vulgate", {19, 9, 22}, {19, 10, 1}, 1, "Ut quid, Domine, recessisti longe", "Why standest thou afar off"},
+      {"vulgate",
+       {19, 9, 22},
+       {19, 10, 1},
+       1,
+       "Ut quid, Domine, recessisti longe",
+       "Why standest thou afar off"},
       {"wlc", {39, 3, 19}, {39, 4, 1}, 1, "כִּֽי־הִנֵּ֤ה הַיּוֹם֙", "For, behold, the day cometh"},
       {"wlc", {29, 3, 1}, {29, 2, 28}, 1, "וְהָיָ֣ה אַֽחֲרֵי־כֵ֗ן", "And it shall come to pass afterward"},
       {"wlc", {19, 3, 1}, {19, 3, 0}, 1, "מִזְמ֥וֹר לְדָוִ֑ד", ""},
       {"wlc", {19, 3, 2}, {19, 3, 1}, 1, "יְ֭הוָה מָֽה־רַבּ֣וּ צָרָ֑י", "LORD, how are they increased"},
-      {"synodal", {45, 14, 24}, {45, 16, 25}, 1, "Могущему же утвердить вас", "Now to him that is of power"},
+      {"synodal",
+       {45, 14, 24},
+       {45, 16, 25},
+       1,
+       "Могущему же утвердить вас",
+       "Now to him that is of power"},
       {"bhs", {19, 51, 3}, {19, 51, 1}, 1, "חָנֵּ֣נִי אֱלֹהִ֣ים", "Have mercy upon me, O God"},
       {"synodal", {19, 151, 1}, {82, 1, 1}, 1, "Я был меньший между братьями", ""},
       {"ubsgreek", {44, 19, 40}, {44, 19, 40}, 2, "καὶ γὰρ κινδυνεύομεν", "For we are in danger"},
       {"svv", {44, 19, 40}, {44, 19, 40}, 2, "Want wij staan in gevaar", "For we are in danger"},
       // martin: Job 38-41 broken its own way; Ps 69 with a title and a joined verse
-      {"martin", {18, 39, 1}, {18, 38, 39}, 1, "Chasses-tu pour le lion", "Wilt thou hunt the prey"},
+      {"martin",
+       {18, 39, 1},
+       {18, 38, 39},
+       1,
+       "Chasses-tu pour le lion",
+       "Wilt thou hunt the prey"},
       {"martin", {19, 69, 1}, {19, 69, 0}, 1, "Psaume de David", ""},
       {"martin", {19, 69, 2}, {19, 69, 1}, 2, "Délivre-moi, ô Dieu", "Save me, O God"},
-      {"martin", {19, 23, 1}, {19, 23, 1}, 1, "Psaume de David. L’Eternel est mon berger", "The LORD is my shepherd"},
+      {"martin",
+       {19, 23, 1},
+       {19, 23, 1},
+       1,
+       "Psaume de David. L’Eternel est mon berger",
+       "The LORD is my shepherd"},
       // rows of the mapping corrected against synodal
-      {"synodal", {23, 3, 20}, {23, 3, 21}, 1, "перстни и кольца в носу", "The rings, and nose jewels"},
+      {"synodal",
+       {23, 3, 20},
+       {23, 3, 21},
+       1,
+       "перстни и кольца в носу",
+       "The rings, and nose jewels"},
       {"synodal", {27, 6, 1}, {27, 6, 1}, 1, "Угодно было Дарию", "It pleased Darius"},
       // places of the Vulgate the mapping lacks
-      {"vulgate", {32, 2, 1}, {32, 1, 17}, 1, "Et præparavit Dominus piscem", "Now the LORD had prepared a great fish"},
-      {"vulgate", {32, 2, 2}, {32, 2, 1}, 1, "Et oravit Jonas ad Dominum", "Then Jonah prayed unto the LORD"},
-      {"vulgate", {43, 11, 56}, {43, 11, 56}, 2, "Quærebant ergo Jesum", "Then sought they for Jesus"},
+      {"vulgate",
+       {32, 2, 1},
+       {32, 1, 17},
+       1,
+       "Et præparavit Dominus piscem",
+       "Now the LORD had prepared a great fish"},
+      {"vulgate",
+       {32, 2, 2},
+       {32, 2, 1},
+       1,
+       "Et oravit Jonas ad Dominum",
+       "Then Jonah prayed unto the LORD"},
+      {"vulgate",
+       {43, 11, 56},
+       {43, 11, 56},
+       2,
+       "Quærebant ergo Jesum",
+       "Then sought they for Jesus"},
       // chapters of English-numbered versions that follow the Hebrew/Greek break
-      {"cuv", {66, 12, 18}, {66, 13, 1}, 1, "那時龍就站在海邊的沙上", "And I stood upon the sand of the sea"},
-      {"kr", {64, 1, 15}, {64, 1, 14}, 1, "평강이 네게 있을지어다", "But I trust I shall shortly see thee"},
-      {"pt_acf", {11, 22, 44}, {11, 22, 43}, 1, "Todavia os altos não se tiraram", "And he walked in all the ways"},
+      {"cuv",
+       {66, 12, 18},
+       {66, 13, 1},
+       1,
+       "那時龍就站在海邊的沙上",
+       "And I stood upon the sand of the sea"},
+      {"kr",
+       {64, 1, 15},
+       {64, 1, 14},
+       1,
+       "평강이 네게 있을지어다",
+       "But I trust I shall shortly see thee"},
+      {"pt_acf",
+       {11, 22, 44},
+       {11, 22, 43},
+       1,
+       "Todavia os altos não se tiraram",
+       "And he walked in all the ways"},
   };
   for (const Place &p : places) {
     SCOPED_TRACE(std::string(p.version) + " " + str(p.own));
@@ -171,7 +234,7 @@ TEST(Versification, PlacesAgreeWithOurTexts) {
       ASSERT_NE(kt, nullptr);
       EXPECT_EQ(kt->rfind(p.english_text, 0), 0u) << *kt;
     } else {
-      EXPECT_TRUE(theirs.empty()); // kjv has no psalm titles and no Psalm 151
+      EXPECT_TRUE(theirs.empty());  // kjv has no psalm titles and no Psalm 151
     }
     vers_aligned_free(&a);
   }
@@ -187,10 +250,10 @@ TEST(Versification, OnePsalmInThreeNumberings) {
     int rows;
     int first_verse;
   } cases[] = {
-      {{19, 23, 0, 23, 999}, 6, 1}, // Ps 23 has its title inside verse 1 in every numbering
-      {{19, 3, 0, 3, 999}, 9, 0},   // Ps 3: a title row, then 8 verses
-      {{19, 3, 1, 3, 2}, 2, 1},     // from verse 1 on: no title
-      {{19, 51, 0, 51, 999}, 20, 0}, // Ps 51: a title of two Hebrew verses
+      {{19, 23, 0, 23, 999}, 6, 1},   // Ps 23 has its title inside verse 1 in every numbering
+      {{19, 3, 0, 3, 999}, 9, 0},     // Ps 3: a title row, then 8 verses
+      {{19, 3, 1, 3, 2}, 2, 1},       // from verse 1 on: no title
+      {{19, 51, 0, 51, 999}, 20, 0},  // Ps 51: a title of two Hebrew verses
   };
   for (const auto &c : cases) {
     SCOPED_TRACE("Psalm " + std::to_string(c.span.chapter_first));
@@ -204,7 +267,8 @@ TEST(Versification, OnePsalmInThreeNumberings) {
       EXPECT_EQ(k.size(), e == 0 ? 0u : 1u);
       ASSERT_FALSE(s.empty());
       ASSERT_FALSE(w.empty());
-      EXPECT_EQ(s[0].chapter, c.span.chapter_first == 3 ? 3 : c.span.chapter_first - 1); // Greek numbering
+      EXPECT_EQ(s[0].chapter,
+                c.span.chapter_first == 3 ? 3 : c.span.chapter_first - 1);  // Greek numbering
       EXPECT_EQ(w[0].chapter, c.span.chapter_first);
     }
     vers_aligned_free(&a);
@@ -256,14 +320,22 @@ TEST(Versification, ProfilesByVersion) {
     VersRef chapter;
     VersScheme scheme;
   } cases[] = {
-      {"WLC", {19, 23, 0}, VERS_ORG},        {"Synodal", {45, 14, 0}, VERS_RSO},
-      {"vulgate", {17, 16, 0}, VERS_VUL},    {"kjv", {19, 3, 0}, VERS_ENGLISH},
-      {"user", {1, 1, 0}, VERS_ENGLISH},     {"", {1, 1, 0}, VERS_ENGLISH},
-      {nullptr, {1, 1, 0}, VERS_ENGLISH},    {"wlcx", {19, 3, 0}, VERS_ENGLISH},
-      {"almeida", {47, 13, 0}, VERS_ORG},    {"almeida", {44, 19, 0}, VERS_ENGLISH}, // 41 verses in Acts 19
-      {"svv", {44, 19, 0}, VERS_ORG},        {"svv", {47, 13, 0}, VERS_ENGLISH},
-      {"martin", {19, 23, 0}, VERS_ORG},     {"martin", {19, 69, 0}, VERS_MARTIN},
-      {"martin", {19, 108, 0}, VERS_ENGLISH}, {"martin", {18, 39, 0}, VERS_MARTIN},
+      {"WLC", {19, 23, 0}, VERS_ORG},
+      {"Synodal", {45, 14, 0}, VERS_RSO},
+      {"vulgate", {17, 16, 0}, VERS_VUL},
+      {"kjv", {19, 3, 0}, VERS_ENGLISH},
+      {"user", {1, 1, 0}, VERS_ENGLISH},
+      {"", {1, 1, 0}, VERS_ENGLISH},
+      {nullptr, {1, 1, 0}, VERS_ENGLISH},
+      {"wlcx", {19, 3, 0}, VERS_ENGLISH},
+      {"almeida", {47, 13, 0}, VERS_ORG},
+      {"almeida", {44, 19, 0}, VERS_ENGLISH},  // 41 verses in Acts 19
+      {"svv", {44, 19, 0}, VERS_ORG},
+      {"svv", {47, 13, 0}, VERS_ENGLISH},
+      {"martin", {19, 23, 0}, VERS_ORG},
+      {"martin", {19, 69, 0}, VERS_MARTIN},
+      {"martin", {19, 108, 0}, VERS_ENGLISH},
+      {"martin", {18, 39, 0}, VERS_MARTIN},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.id ? c.id : "NULL");
@@ -275,7 +347,7 @@ TEST(Versification, ProfilesByVersion) {
 namespace {
 struct Fixture {
   int verses[87][152];
-  int hole_chapter, hole_verse; // a verse without text
+  int hole_chapter, hole_verse;  // a verse without text
 };
 int fixture_count(const void *ctx, int b, int c) {
   return (b >= 1 && b <= 86 && c >= 1 && c <= 151) ? ((const Fixture *)ctx)->verses[b][c] : 0;
@@ -284,13 +356,13 @@ int fixture_has(const void *ctx, int, int c, int v) {
   const Fixture *f = (const Fixture *)ctx;
   return !(c == f->hole_chapter && v == f->hole_verse);
 }
-} // namespace
+}  // namespace
 
 TEST(Versification, RowKindsOnAFixture) {
   static Fixture f = {};
-  f.verses[19][86] = 7;  // rso 86:1 is half of English 87:1, 86:2 the rest and 87:2
-  f.verses[19][50] = 21; // rso 50:1-2 are the title of English Ps 51
-  f.verses[3][14] = 56;  // rso Lev 14:55 is English 14:55-56
+  f.verses[19][86] = 7;   // rso 86:1 is half of English 87:1, 86:2 the rest and 87:2
+  f.verses[19][50] = 21;  // rso 50:1-2 are the title of English Ps 51
+  f.verses[3][14] = 56;   // rso Lev 14:55 is English 14:55-56
   f.hole_chapter = 86;
   f.hole_verse = 5;
   VersShape shape = {vers_profile("synodal"), fixture_count, fixture_has, &f};
@@ -298,7 +370,7 @@ TEST(Versification, RowKindsOnAFixture) {
   VersAligned a;
   VersSpan ps87 = {19, 87, 0, 87, 999};
   ASSERT_EQ(vers_align(&shape, 1, &ps87, &a), 0);
-  ASSERT_EQ(a.row_count, 6); // 87:1-7 without 87:5, the verse without text
+  ASSERT_EQ(a.row_count, 6);  // 87:1-7 without 87:5, the verse without text
   std::vector<VersRef> r1 = cell(a, 0, 0), r2 = cell(a, 1, 0);
   ASSERT_EQ(r1.size(), 2u);
   EXPECT_EQ(r1[0].verse, 1);
@@ -380,7 +452,8 @@ TEST(Versification, WholeBooksLoseNoVerse) {
           int got = seen[b][c][v];
           if (got == 0 && lost++ < 5) ADD_FAILURE() << str(own) << " is lost";
           if (got != 0 && got != want && doubled++ < 5)
-            ADD_FAILURE() << str(own) << " is shown " << got << " times, its place has " << want << " verses";
+            ADD_FAILURE() << str(own) << " is shown " << got << " times, its place has " << want
+                          << " verses";
         }
   }
 }
@@ -392,7 +465,7 @@ TEST(Versification, MappedVersionsCoverEveryEnglishVerse) {
   const Texts &kjv = texts_of("kjv");
   struct {
     const char *id;
-    std::vector<std::string> absent; // English verses the version's text lacks
+    std::vector<std::string> absent;  // English verses the version's text lacks
   } cases[] = {
       {"wlc", {}},
       {"bhs", {}},
@@ -407,21 +480,24 @@ TEST(Versification, MappedVersionsCoverEveryEnglishVerse) {
     VersShape shape = shape_of(t);
     std::vector<std::string> missing;
     for (int b = 1; b <= 66; b++) {
-      if (t.books[b].size() <= 1) continue; // a book the version does not hold
+      if (t.books[b].size() <= 1) continue;  // a book the version does not hold
       VersSpan span = {b, 1, 1, 151, 999};
       VersAligned a;
       ASSERT_EQ(vers_align(&shape, 1, &span, &a), 0);
       std::vector<std::vector<bool>> covered(kjv.books[b].size());
-      for (size_t ch = 1; ch < covered.size(); ch++) covered[ch].assign(kjv.books[b][ch].size(), false);
+      for (size_t ch = 1; ch < covered.size(); ch++)
+        covered[ch].assign(kjv.books[b][ch].size(), false);
       for (int r = 0; r < a.row_count; r++) {
         VersRef e = a.rows[r];
-        if (e.chapter < (int)covered.size() && e.verse >= 1 && e.verse < (int)covered[e.chapter].size())
+        if (e.chapter < (int)covered.size() && e.verse >= 1 &&
+            e.verse < (int)covered[e.chapter].size())
           covered[e.chapter][e.verse] = true;
       }
       vers_aligned_free(&a);
       for (size_t ch = 1; ch < covered.size(); ch++)
         for (size_t v = 1; v < covered[ch].size(); v++)
-          if (!covered[ch][v] && kjv.at(b, (int)ch, (int)v)) missing.push_back(str(VersRef{b, (int)ch, (int)v}));
+          if (!covered[ch][v] && kjv.at(b, (int)ch, (int)v))
+            missing.push_back(str(VersRef{b, (int)ch, (int)v}));
     }
     EXPECT_EQ(missing, c.absent);
   }

@@ -47,19 +47,22 @@ TEST(ServeQuery, TextMustBeValidUtf8WithoutControls) {
     const char *text;
     bool ok;
   } cases[] = {
-      {"\xce\x9b\xce\x9f\xce\x93\xce\x9f\xce\xa3", true},              // Greek ΛΟΓΟΣ
-      {"\xd7\x91\xd6\xb0\xd6\xbc\xd7\xa8\xd6\xb5\xd7\x90\xd7\xa9\xd7\x81\xd6\xb4\xd7\x99\xd7\xaa", true},  // pointed Hebrew
+      {"\xce\x9b\xce\x9f\xce\x93\xce\x9f\xce\xa3", true},  // Greek ΛΟΓΟΣ
+      {"\xd7\x91\xd6\xb0\xd6\xbc\xd7\xa8\xd6\xb5\xd7\x90\xd7\xa9\xd7\x81\xd6\xb4\xd7\x99\xd7\xaa",
+       true},                                                               // pointed Hebrew
       {"\xd0\x92 \xd0\xbd\xd0\xb0\xd1\x87\xd0\xb0\xd0\xbb\xd0\xb5", true},  // Cyrillic
-      {"\xe7\xa5\x9e\xe6\x84\x9b\xe4\xb8\x96\xe4\xba\xba", true},      // CJK
-      {"Cor\xc3\xa9 \xc3\xa0 No\xc3\xabl", true},                      // accented Latin
-      {"\xc3", false},                                                // cut sequence
-      {"\xc0\xaf", false},                                            // overlong '/'
-      {"\xed\xa0\x80", false},                                        // surrogate
-      {"\xf4\x90\x80\x80", false},                                    // above U+10FFFF
+      {"\xe7\xa5\x9e\xe6\x84\x9b\xe4\xb8\x96\xe4\xba\xba", true},           // CJK
+      {"Cor\xc3\xa9 \xc3\xa0 No\xc3\xabl", true},                           // accented Latin
+      {"\xc3", false},                                                      // cut sequence
+      {"\xc0\xaf", false},                                                  // overlong '/'
+      {"\xed\xa0\x80", false},                                              // surrogate
+      {"\xf4\x90\x80\x80", false},                                          // above U+10FFFF
       {"\xff", false},
-      {"a\x01" "b", false},                                           // C0 control
-      {"a\x7f", false},                                               // DEL
-      {"\xc2\x85", false},                                            // C1 control (NEL)
+      {"a\x01"
+       "b",
+       false},              // C0 control
+      {"a\x7f", false},     // DEL
+      {"\xc2\x85", false},  // C1 control (NEL)
       {"line\nbreak", false},
   };
   for (const Case &c : cases) EXPECT_EQ(serve_valid_text(c.text), c.ok) << c.text;
@@ -167,8 +170,10 @@ TEST(ServeReply, ErrorBodyIsJsonWithTheMessageAndStatus) {
     std::string expected;  // the message as it reads back
   } cases[] = {
       {404, "unknown version 'xx'", "unknown version 'xx'"},
-      {400, "livre inconnu \xc2\xab\xc3\x89p\xc3\xaetre\xc2\xbb", "livre inconnu \xc2\xab\xc3\x89p\xc3\xaetre\xc2\xbb"},
-      {400, "\xd0\xbd\xd0\xb5\xd1\x82 \"\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82\" \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe9\x81\x93",
+      {400, "livre inconnu \xc2\xab\xc3\x89p\xc3\xaetre\xc2\xbb",
+       "livre inconnu \xc2\xab\xc3\x89p\xc3\xaetre\xc2\xbb"},
+      {400,
+       "\xd0\xbd\xd0\xb5\xd1\x82 \"\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82\" \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe9\x81\x93",
        "\xd0\xbd\xd0\xb5\xd1\x82 \"\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82\" \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe9\x81\x93"},
       // A message quoting input cut inside a character: the stray byte becomes U+FFFD.
       {400, "unknown book '\xce\x9b\xce'", "unknown book '\xce\x9b\xef\xbf\xbd'"},
@@ -217,9 +222,9 @@ TEST(ServeRequestHead, IfNoneMatchListsAndWeakTags) {
       {",", false},
       {"\"x\"", false},
       {"\"\"", false},
-      {"00112233aabbccdd", false},        // no quotes
-      {"w/" + tag, false},                // the weak mark is upper case
-      {tag + " \"x", false},              // an unclosed tag spoils the list
+      {"00112233aabbccdd", false},  // no quotes
+      {"w/" + tag, false},          // the weak mark is upper case
+      {tag + " \"x", false},        // an unclosed tag spoils the list
       {tag + " junk", false},
       {"\"x\" " + tag, false},           // tags are separated by commas
       {"\"00112233 aabbccdd\"", false},  // no space inside a tag

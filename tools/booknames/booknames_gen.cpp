@@ -60,7 +60,8 @@ std::vector<std::vector<std::string>> read_tsv(const char *path, size_t columns)
     size_t start = 0;
     for (;;) {
       size_t tab = line.find('\t', start);
-      fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      fields.push_back(
+          line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
       if (tab == std::string::npos) break;
       start = tab + 1;
     }
@@ -125,9 +126,12 @@ std::string final_sigma(const std::string &s) {
 void write_string(FILE *f, const std::string &s) {
   fputc('"', f);
   for (unsigned char c : s) {
-    if (c == '"' || c == '\\') fprintf(f, "\\%c", c);
-    else if (c < 0x20 || c >= 0x7F) fprintf(f, "\\%03o", c);
-    else fputc(c, f);
+    if (c == '"' || c == '\\')
+      fprintf(f, "\\%c", c);
+    else if (c < 0x20 || c >= 0x7F)
+      fprintf(f, "\\%03o", c);
+    else
+      fputc(c, f);
   }
   fputc('"', f);
 }
@@ -137,12 +141,16 @@ void write_string(FILE *f, const std::string &s) {
 int main(int argc, char **argv) {
   const char *names_path = nullptr, *ambig_path = nullptr, *out_path = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (!strcmp(argv[i], "--names")) names_path = argv[i + 1];
-    else if (!strcmp(argv[i], "--ambiguous")) ambig_path = argv[i + 1];
-    else if (!strcmp(argv[i], "--out")) out_path = argv[i + 1];
+    if (!strcmp(argv[i], "--names"))
+      names_path = argv[i + 1];
+    else if (!strcmp(argv[i], "--ambiguous"))
+      ambig_path = argv[i + 1];
+    else if (!strcmp(argv[i], "--out"))
+      out_path = argv[i + 1];
   }
   if (!names_path || !ambig_path || !out_path) {
-    fprintf(stderr, "usage: %s --names names.tsv --ambiguous ambiguous.tsv --out table.c\n", argv[0]);
+    fprintf(stderr, "usage: %s --names names.tsv --ambiguous ambiguous.tsv --out table.c\n",
+            argv[0]);
     return 2;
   }
 
@@ -151,7 +159,8 @@ int main(int argc, char **argv) {
     for (size_t i = 0; i < langs.size(); i++)
       if (langs[i] == code) return (int)i;
     if (!add) die(where, "language not in the names: " + code);
-    if (code.size() != 3 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    if (code.size() != 3 ||
+        !std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
       die(where, "language is not a three-letter code: " + code);
     langs.push_back(code);
     if (langs.size() > 255) die(where, "too many languages");
@@ -210,17 +219,22 @@ int main(int argc, char **argv) {
     if (books.size() < 2 || books.size() >= BN_AMBIG_WIDTH) die(where, "expected 2 to 7 books");
     ambig.push_back(books);
     if (ambig.size() > 255) die(where, "too many ambiguous forms");
-    entries.push_back({fold(r[1], true, where), fold(r[1], false, where), lang, 0, (int)ambig.size() - 1});
+    entries.push_back(
+        {fold(r[1], true, where), fold(r[1], false, where), lang, 0, (int)ambig.size() - 1});
     longest = std::max(longest, codepoints(r[1]));
   }
 
   // Forms that fold alike within a book are one entry.
   std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-    return std::tie(a.key, a.lang, a.book, a.exact, a.ambig) < std::tie(b.key, b.lang, b.book, b.exact, b.ambig);
+    return std::tie(a.key, a.lang, a.book, a.exact, a.ambig) <
+           std::tie(b.key, b.lang, b.book, b.exact, b.ambig);
   });
-  entries.erase(std::unique(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-    return a.key == b.key && a.lang == b.lang && a.book == b.book && a.exact == b.exact && a.ambig == b.ambig;
-  }), entries.end());
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [](const Entry &a, const Entry &b) {
+                              return a.key == b.key && a.lang == b.lang && a.book == b.book &&
+                                     a.exact == b.exact && a.ambig == b.ambig;
+                            }),
+                entries.end());
 
   // String pool: offset 0 is the empty string; equal strings are stored once.
   std::string pool(1, '\0');
@@ -237,13 +251,17 @@ int main(int argc, char **argv) {
 
   FILE *f = fopen(out_path, "wb");
   if (!f) die(out_path, "cannot write");
-  fprintf(f, "/* Generated from the book-name data; do not edit. */\n#include \"booknames_table.h\"\n\n");
+  fprintf(
+      f,
+      "/* Generated from the book-name data; do not edit. */\n#include \"booknames_table.h\"\n\n");
   // BN_POOL is one string literal longer than ISO C's minimum limit
   // (-Wpedantic's -Woverlength-strings); the compilers take it.
   fprintf(f, "#pragma GCC diagnostic ignored \"-Woverlength-strings\"\n\n");
   std::vector<std::tuple<uint32_t, uint32_t, size_t, size_t>> refs;
-  for (auto &e : entries) refs.emplace_back(intern(e.key), intern(e.exact), e.key.size(), e.exact.size());
-  std::vector<std::vector<uint32_t>> name_refs(langs.size(), std::vector<uint32_t>(BN_BOOK_SLOTS, 0));
+  for (auto &e : entries)
+    refs.emplace_back(intern(e.key), intern(e.exact), e.key.size(), e.exact.size());
+  std::vector<std::vector<uint32_t>> name_refs(langs.size(),
+                                               std::vector<uint32_t>(BN_BOOK_SLOTS, 0));
   for (auto &[lb, name] : names) name_refs[(size_t)lb.first][(size_t)lb.second] = intern(name);
 
   fprintf(f, "const BnEntry BN_ENTRIES[] = {\n");
@@ -260,7 +278,8 @@ int main(int argc, char **argv) {
   size_t e = 0;
   for (int byte = 0; byte <= 256; byte++) {
     while (e < entries.size() && (unsigned char)entries[e].key[0] < byte) e++;
-    fprintf(f, "%s%s%zu", byte ? "," : "", byte % 16 ? " " : "\n  ", byte == 256 ? entries.size() : e);
+    fprintf(f, "%s%s%zu", byte ? "," : "", byte % 16 ? " " : "\n  ",
+            byte == 256 ? entries.size() : e);
   }
   fprintf(f, "};\n\n");
 

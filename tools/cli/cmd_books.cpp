@@ -17,7 +17,8 @@ size_t display_width(const char *s) {
   size_t w = 0, n = std::strlen(s), i = 0;
   while (i < n) {
     utf8proc_int32_t cp;
-    utf8proc_ssize_t len = utf8proc_iterate((const utf8proc_uint8_t *)s + i, (utf8proc_ssize_t)(n - i), &cp);
+    utf8proc_ssize_t len = utf8proc_iterate((const utf8proc_uint8_t *)s + i,
+                                            (utf8proc_ssize_t)(n - i), &cp);
     if (len <= 0) {
       w++;
       i++;
@@ -80,7 +81,8 @@ int books(const std::string &version, bool json) {
       std::fputs("  ", stdout);
       pad(l.local.c_str(), local_w);
     }
-    std::printf("  %3zu chapter%s  %6ld verses\n", l.chapters, l.chapters == 1 ? " " : "s", l.verses);
+    std::printf("  %3zu chapter%s  %6ld verses\n", l.chapters, l.chapters == 1 ? " " : "s",
+                l.verses);
   }
   return EXIT_FOUND;
 }
@@ -90,7 +92,8 @@ int books(const std::string &version, bool json) {
 void add_books_command(CLI::App &app, int &status) {
   static std::string version;
   static bool json = false;
-  auto *cmd = app.add_subcommand("books", "List the books a version holds, with their chapters and verses");
+  auto *cmd = app.add_subcommand("books",
+                                 "List the books a version holds, with their chapters and verses");
   cmd->add_option("VERSION", version, "Version id, e.g. kjv")->required();
   cmd->add_flag("--json", json, "Print the reader library's JSON as it is");
   cmd->callback([&status] { status = books(version, json); });

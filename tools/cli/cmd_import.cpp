@@ -80,7 +80,8 @@ void add_import_command(CLI::App &app, int &status) {
   auto *cmd = app.add_subcommand(
       "import", "Import a text file (one verse per line) and print its verse count or REF");
   cmd->add_option("FILE", file, "Text file, one verse per line")->required();
-  cmd->add_option("REF", ref, "Passage in the imported text, e.g. \"Genesis 1:3\" or \"Gen 1:2-4\"");
+  cmd->add_option("REF", ref,
+                  "Passage in the imported text, e.g. \"Genesis 1:3\" or \"Gen 1:2-4\"");
   cmd->add_flag("--json", json,
                 "Print {\"file\",\"verses\"}, or with REF the passage as show --json prints it");
   cmd->callback([&status] { status = import_and_show(file, ref, json); });

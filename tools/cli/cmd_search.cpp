@@ -125,7 +125,8 @@ long reader_total(const std::string &query, const std::vector<std::string> &vers
                   const char *books, unsigned flags) {
   std::string list;
   for (const std::string &id : versions) list += (list.empty() ? "" : ",") + id;
-  if (list.empty() || orvo_reader_search(query.c_str(), list.c_str(), books, flags, 1) != 0) return 0;
+  if (list.empty() || orvo_reader_search(query.c_str(), list.c_str(), books, flags, 1) != 0)
+    return 0;
   yyjson_doc *doc = yyjson_read(orvo_reader_json(), std::strlen(orvo_reader_json()), 0);
   const long total = (long)yyjson_get_sint(yyjson_obj_get(yyjson_doc_get_root(doc), "total"));
   yyjson_doc_free(doc);
@@ -380,8 +381,8 @@ void add_search_command(CLI::App &app, int &status) {
   cmd->add_flag("--all-words", o.all_words, "Every word of the query, anywhere in the verse");
   cmd->add_flag("--whole-words", o.whole_words, "Whole words only");
   cmd->add_option("--limit", o.limit,
-                  "Show at most N verses (default " + std::to_string(ORVO_READER_SEARCH_LIMIT) + ", up to " +
-                      std::to_string(ORVO_READER_SEARCH_LIMIT_MAX) + ")")
+                  "Show at most N verses (default " + std::to_string(ORVO_READER_SEARCH_LIMIT) +
+                      ", up to " + std::to_string(ORVO_READER_SEARCH_LIMIT_MAX) + ")")
       ->check(CLI::Range(1, ORVO_READER_SEARCH_LIMIT_MAX));
   cmd->add_flag("--text", o.whole_text, "With --exact: whole verses instead of excerpts");
   cmd->add_option("--import", o.imports, "Also search this text file (repeatable)")

@@ -56,8 +56,8 @@ int run_server(const std::vector<std::string> &args) {
 }  // namespace
 
 void add_serve_command(CLI::App &app, int &status) {
-  auto *cmd = app.add_subcommand("serve",
-                                 "Serve the versions, passages and search over HTTP, with a reading page");
+  auto *cmd = app.add_subcommand(
+      "serve", "Serve the versions, passages and search over HTTP, with a reading page");
   // Everything after `serve`, --help included, is the server's to read.
   cmd->prefix_command();
   cmd->set_help_flag();

@@ -64,7 +64,8 @@ std::string own_refs(yyjson_val *refs, size_t k, const char *row_ref) {
 
 // "Псалтирь 3:0" is a psalm title.
 std::string title_label(std::string r) {
-  if (r.size() > 2 && r.compare(r.size() - 2, 2, ":0") == 0) return r.substr(0, r.size() - 2) + " (title)";
+  if (r.size() > 2 && r.compare(r.size() - 2, 2, ":0") == 0)
+    return r.substr(0, r.size() - 2) + " (title)";
   return r;
 }
 
@@ -104,7 +105,8 @@ void print_rows(yyjson_val *root, bool english_names) {
       if (!own.empty())
         std::printf("%s %s\n", own.c_str(), t && *t ? t : NOT_IN_VERSION);
       else
-        std::printf("%s %s%s\n", label.c_str(), own_refs(refs, 0, ref).c_str(), t && *t ? t : NOT_IN_VERSION);
+        std::printf("%s %s%s\n", label.c_str(), own_refs(refs, 0, ref).c_str(),
+                    t && *t ? t : NOT_IN_VERSION);
       continue;
     }
     std::printf("%s\n", label.c_str());
@@ -162,7 +164,7 @@ void note_missing(yyjson_val *root) {
   yyjson_val *v;
   yyjson_arr_foreach(missing, i, n, v) parts += (i ? "; " : "") + std::string(yyjson_get_str(v));
   yyjson_arr_foreach(yyjson_obj_get(root, "versions"), i, n, v)
-    labels += (i ? ", " : "") + std::string(yyjson_get_str(v));
+      labels += (i ? ", " : "") + std::string(yyjson_get_str(v));
   bool several = yyjson_arr_size(yyjson_obj_get(root, "versions")) > 1;
   std::fprintf(stderr, "orvo-bible: %s %s: %s\n", several ? "in none of" : "not in", labels.c_str(),
                utf8_clean(parts).c_str());
@@ -172,9 +174,9 @@ int show(const std::string &versions, const std::vector<std::string> &args, bool
          bool own_numbering, bool english_names) {
   std::string passage = passage_from_args(args);
   bool several = versions.find(',') != std::string::npos;
-  int rc = several && !own_numbering
-               ? orvo_reader_aligned_in(versions.c_str(), passage.c_str(), first_version(versions).c_str())
-               : orvo_reader_passage(versions.c_str(), passage.c_str());
+  int rc = several && !own_numbering ? orvo_reader_aligned_in(versions.c_str(), passage.c_str(),
+                                                              first_version(versions).c_str())
+                                     : orvo_reader_passage(versions.c_str(), passage.c_str());
   if (rc < 0 && orvo_reader_last_error_code() == ORVO_READER_E_UNKNOWN_BOOK) {
     std::string message = orvo_reader_last_error();
     message += nearest_books(versions, passage);
@@ -264,12 +266,15 @@ void add_show_command(CLI::App &app, int &status) {
   static bool english_names = false;
 
   auto *cmd = app.add_subcommand(
-      "show", "Print a passage (\"John 3:16-18; Rom 5:8\", \"Gen 1:1,3\", \"Jude 5\") in one or "
-              "more versions");
-  cmd->add_option("VERSIONS", versions, "Version ids separated by commas, e.g. kjv or kjv,lsg,luther")
+      "show",
+      "Print a passage (\"John 3:16-18; Rom 5:8\", \"Gen 1:1,3\", \"Jude 5\") in one or "
+      "more versions");
+  cmd->add_option("VERSIONS", versions,
+                  "Version ids separated by commas, e.g. kjv or kjv,lsg,luther")
       ->required();
-  cmd->add_option("PASSAGE", passage,
-                  "The passage; several arguments or lines are one list, \"-\" reads standard input")
+  cmd->add_option(
+         "PASSAGE", passage,
+         "The passage; several arguments or lines are one list, \"-\" reads standard input")
       ->required();
   cmd->add_flag("--json", show_json, "Print the reader library's JSON as it is");
   cmd->add_flag("--english-names", english_names,

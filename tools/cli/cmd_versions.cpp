@@ -62,7 +62,8 @@ std::vector<Row> read_catalogue(yyjson_doc *doc) {
           utf8_clean(str_or_empty(yyjson_obj_get(obj, "name"))),
           utf8_clean(str_or_empty(yyjson_obj_get(obj, "lang"))),
           (long long)yyjson_get_sint(yyjson_obj_get(obj, "verses")),
-          (long long)yyjson_get_sint(yyjson_obj_get(obj, "books")), {}};
+          (long long)yyjson_get_sint(yyjson_obj_get(obj, "books")),
+          {}};
     r.held = held_by(r.id.c_str());
     rows.push_back(std::move(r));
   }
@@ -85,8 +86,8 @@ void print_table(const std::vector<Row> &rows) {
               "books", "verses");
   for (const Row &r : rows)
     std::printf("%s  %s  %s  %5lld  %6lld  %5s  %6s\n", pad_right(r.id, wid).c_str(),
-                pad_right(r.name, wname).c_str(), pad_right(r.lang, 4).c_str(), r.books,
-                r.verses, number(r.held.books, r.held.known).c_str(),
+                pad_right(r.name, wname).c_str(), pad_right(r.lang, 4).c_str(), r.books, r.verses,
+                number(r.held.books, r.held.known).c_str(),
                 number(r.held.verses, r.held.known).c_str());
 }
 

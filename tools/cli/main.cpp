@@ -25,7 +25,9 @@ std::string plain_message(const char *message) {
   return utf8_clean(function ? m.substr(colon + 2) : m);
 }
 
-void print_library_error() { std::fprintf(stderr, "orvo-bible: %s\n", plain_message(bible_last_error()).c_str()); }
+void print_library_error() {
+  std::fprintf(stderr, "orvo-bible: %s\n", plain_message(bible_last_error()).c_str());
+}
 
 int status_of(int library_result) {
   if (library_result == 0) return EXIT_FOUND;
@@ -71,7 +73,8 @@ void print_load_error(const std::string &id) {
     std::string quoted = "unknown version \"" + utf8_clean(id) + "\"";
     print_error_message(quoted.c_str(), code);
   } else {
-    std::fprintf(stderr, "orvo-bible: %s: %s\n", utf8_clean(id).c_str(), plain_message(message).c_str());
+    std::fprintf(stderr, "orvo-bible: %s: %s\n", utf8_clean(id).c_str(),
+                 plain_message(message).c_str());
   }
 }
 
@@ -99,11 +102,11 @@ std::string loaded_version(const void *symbol, const char *fallback) {
 
 std::string version_text() {
   std::string s = "orvo-bible " ORVO_BIBLE_VERSION_STRING "\n";
-  s += "liborvo_bible " + loaded_version(reinterpret_cast<const void *>(&bible_load),
-                                          ORVO_BIBLE_VERSION_STRING) + "\n";
-  s += "liborvo_bible_reader " +
-       loaded_version(reinterpret_cast<const void *>(&orvo_reader_books),
-                      ORVO_READER_VERSION_STRING);
+  s += "liborvo_bible " +
+       loaded_version(reinterpret_cast<const void *>(&bible_load), ORVO_BIBLE_VERSION_STRING) +
+       "\n";
+  s += "liborvo_bible_reader " + loaded_version(reinterpret_cast<const void *>(&orvo_reader_books),
+                                                ORVO_READER_VERSION_STRING);
   return s;
 }
 
@@ -136,7 +139,8 @@ bool unknown_subcommand(CLI::App &app, int argc, char **argv) {
   }
   // A word that shares little with every name is no typing slip: name none.
   std::string hint;
-  if (best <= std::max<size_t>(2, nearest.size() / 2)) hint = "; the nearest is \"" + nearest + "\"";
+  if (best <= std::max<size_t>(2, nearest.size() / 2))
+    hint = "; the nearest is \"" + nearest + "\"";
   std::fprintf(stderr, "orvo-bible: unknown command \"%s\"%s (commands: %s)\n",
                utf8_clean(word).c_str(), hint.c_str(), all.c_str());
   return true;
@@ -146,7 +150,8 @@ bool unknown_subcommand(CLI::App &app, int argc, char **argv) {
 
 int main(int argc, char **argv) {
   // Named, so that help shows "orvo-bible", not the path it was run by.
-  CLI::App app{"orvo-bible: read, search and cross-reference the built-in Bible versions", "orvo-bible"};
+  CLI::App app{"orvo-bible: read, search and cross-reference the built-in Bible versions",
+               "orvo-bible"};
   app.require_subcommand(1);
   app.set_version_flag("--version", version_text(), "Print the tool's and the libraries' versions");
   int status = EXIT_FOUND;

@@ -11,7 +11,9 @@
 namespace {
 
 // Length of the valid UTF-8 character at s[i], or 0 when none starts there.
-size_t char_len(std::string_view s, size_t i) { return orvo_utf8_char_len(s.data() + i, s.size() - i); }
+size_t char_len(std::string_view s, size_t i) {
+  return orvo_utf8_char_len(s.data() + i, s.size() - i);
+}
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -104,7 +106,8 @@ int print_json_doc_kept(yyjson_mut_doc *doc) {
 int print_json_text(const char *json, const char *what) {
   size_t len = json ? std::strlen(json) : 0;
   yyjson_read_err err{};
-  yyjson_doc *doc = len ? yyjson_read_opts(const_cast<char *>(json), len, 0, nullptr, &err) : nullptr;
+  yyjson_doc *doc = len ? yyjson_read_opts(const_cast<char *>(json), len, 0, nullptr, &err)
+                        : nullptr;
   if (!doc) {
     std::fprintf(stderr, "orvo-bible: %s gave no valid JSON%s%s\n", what, len ? ": " : "",
                  len ? err.msg : "");

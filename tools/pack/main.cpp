@@ -18,7 +18,8 @@ void write_file(const std::string &path, const std::string &content) {
   if (!f || std::fwrite(content.data(), 1, content.size(), f) != content.size() ||
       std::fclose(f) != 0)
     throw orvo_pack::PackError(path + ": cannot write");
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) throw orvo_pack::PackError(path + ": cannot write");
+  if (std::rename(tmp.c_str(), path.c_str()) != 0)
+    throw orvo_pack::PackError(path + ": cannot write");
 }
 
 }  // namespace
@@ -30,12 +31,18 @@ int main(int argc, char **argv) {
   int index = -1, level = 12;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--id") id = argv[i + 1];
-    else if (a == "--index") index = std::atoi(argv[i + 1]);
-    else if (a == "--input") input = argv[i + 1];
-    else if (a == "--c") out_c = argv[i + 1];
-    else if (a == "--h") out_h = argv[i + 1];
-    else if (a == "--level") level = std::atoi(argv[i + 1]);
+    if (a == "--id")
+      id = argv[i + 1];
+    else if (a == "--index")
+      index = std::atoi(argv[i + 1]);
+    else if (a == "--input")
+      input = argv[i + 1];
+    else if (a == "--c")
+      out_c = argv[i + 1];
+    else if (a == "--h")
+      out_h = argv[i + 1];
+    else if (a == "--level")
+      level = std::atoi(argv[i + 1]);
     else {
       std::fprintf(stderr, "orvo-bible-pack: unknown option %s\n", argv[i]);
       return 2;
@@ -53,7 +60,8 @@ int main(int argc, char **argv) {
     std::string payload = orvo_pack::build_payload(orvo_pack::parse_tsv(tsv, input));
     uint8_t iv[16];
     orvo_pack::derive_iv(ORVO_BIBLE_AES_KEY, index, payload, iv);
-    std::string blob = orvo_pack::seal(orvo_pack::deflate_raw(payload, level), ORVO_BIBLE_AES_KEY, iv);
+    std::string blob = orvo_pack::seal(orvo_pack::deflate_raw(payload, level), ORVO_BIBLE_AES_KEY,
+                                       iv);
     write_file(out_c, orvo_pack::c_source(id, blob));
     const uint32_t crc = libdeflate_crc32(0, blob.data(), blob.size());
     write_file(out_h, orvo_pack::c_header(id, blob.size(), payload.size(), crc));

@@ -72,7 +72,6 @@ void derive_iv(const uint8_t key[16], int index, const std::string &payload, uin
 // libdeflate_crc32 over the whole container, IV included), which the loader
 // checks before it deciphers anything.
 std::string c_source(const std::string &id, const std::string &blob);
-std::string c_header(const std::string &id, size_t blob_size, size_t payload_size,
-                     uint32_t crc32);
+std::string c_header(const std::string &id, size_t blob_size, size_t payload_size, uint32_t crc32);
 
 }  // namespace orvo_pack

@@ -22,7 +22,7 @@ int g_open = 0;     // registered
 int g_closing = 0;  // registered and shut down
 uint64_t g_opened = 0;
 std::atomic<uint64_t> g_changes{0};
-std::atomic<int> g_live{0};  // g_open - g_closing, for readers without the lock
+std::atomic<int> g_live{0};          // g_open - g_closing, for readers without the lock
 std::atomic<uint64_t> g_answers{0};  // the queued bytes of every connection
 
 ConnLimits g_limits;
@@ -178,7 +178,8 @@ void serve_conn_working(ConnWatch *c) { set_phase(c, ConnPhase::Work, false); }
 
 void serve_conn_sending(ConnWatch *c, uint64_t size) {
   c->bytes.store(size, std::memory_order_relaxed);
-  g_answers.fetch_add(size - c->queued.exchange(size, std::memory_order_relaxed), std::memory_order_relaxed);
+  g_answers.fetch_add(size - c->queued.exchange(size, std::memory_order_relaxed),
+                      std::memory_order_relaxed);
   set_phase(c, ConnPhase::Answer, true);
 }
 

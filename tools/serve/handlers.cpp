@@ -74,8 +74,8 @@ Reply healthz() {
   char buf[128];
   // Every thread is ready from the start: the versions are read once per
   // process, before the server listens.
-  std::snprintf(buf, sizeof buf, "{\"status\":\"ok\",\"threads\":%d,\"threads_ready\":%d}", g_pool_size,
-                g_pool_size);
+  std::snprintf(buf, sizeof buf, "{\"status\":\"ok\",\"threads\":%d,\"threads_ready\":%d}",
+                g_pool_size, g_pool_size);
   Reply r;
   r.body = buf;
   r.cacheable = false;
@@ -101,8 +101,8 @@ Reply books(const std::string &version) {
 }
 
 // Reads a comma-separated list of words from the allowed set into flags.
-bool parse_flags(const std::string &value, const char *const names[], const unsigned bits[], size_t n,
-                 unsigned &flags) {
+bool parse_flags(const std::string &value, const char *const names[], const unsigned bits[],
+                 size_t n, unsigned &flags) {
   size_t pos = 0;
   while (pos <= value.size()) {
     size_t comma = value.find(',', pos);
@@ -148,7 +148,8 @@ Reply search(const Query &q) {
     limit = (int)v;
   }
   // Finding nothing is an answer, not an error: 200 with no hits.
-  int rc = orvo_reader_search(query->c_str(), list.c_str(), books ? books->c_str() : nullptr, flags, limit);
+  int rc = orvo_reader_search(query->c_str(), list.c_str(), books ? books->c_str() : nullptr, flags,
+                              limit);
   return reader_reply(rc == 1 ? 0 : rc);
 }
 

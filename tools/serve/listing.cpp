@@ -28,7 +28,8 @@ void add_real_counts(yyjson_mut_doc *doc, yyjson_mut_val *row, const char *id) {
       yyjson_arr_foreach(list, i, n, book) {
         size_t j, m;
         yyjson_val *count;
-        yyjson_arr_foreach(yyjson_obj_get(book, "chapters"), j, m, count) verses += yyjson_get_sint(count);
+        yyjson_arr_foreach(yyjson_obj_get(book, "chapters"), j, m, count)
+            verses += yyjson_get_sint(count);
       }
       yyjson_mut_obj_add_int(doc, row, "real_books", (int64_t)yyjson_arr_size(list));
       yyjson_mut_obj_add_int(doc, row, "real_verses", verses);

@@ -9,8 +9,7 @@ std::string serve_preload(const std::vector<std::string> &ids) {
     // The book list reads the corpus; a search with the server's default
     // flags builds the folded copy every later search of it reads.
     if (orvo_reader_books(id.c_str()) != 0 ||
-        orvo_reader_search("a", id.c_str(), nullptr, ORVO_READER_CASE | ORVO_READER_MARKS, 1) < 0)
-    {
+        orvo_reader_search("a", id.c_str(), nullptr, ORVO_READER_CASE | ORVO_READER_MARKS, 1) < 0) {
       // the reason without the function's name
       const char *e = orvo_reader_last_error();
       const char *colon = std::strstr(e, ": ");

@@ -68,7 +68,8 @@ std::string serve_parse_query(std::string_view qs, Query &out) {
     if (piece.empty()) continue;
     size_t eq = piece.find('=');
     std::string_view raw_name = piece.substr(0, eq);
-    std::string_view raw_value = eq == std::string_view::npos ? std::string_view{} : piece.substr(eq + 1);
+    std::string_view raw_value = eq == std::string_view::npos ? std::string_view{}
+                                                              : piece.substr(eq + 1);
     QueryParam p;
     if (!serve_percent_decode(raw_name, true, p.name) || !serve_valid_text(p.name))
       return "bad parameter name " + quoted_name(raw_name);

@@ -10,13 +10,13 @@ inline constexpr const char *kJsonType = "application/json; charset=utf-8";
 
 struct Reply {
   int status = 200;
-  std::string body;                     // owned bytes, or empty when `fixed` is set
-  const unsigned char *fixed = nullptr; // a body that lives as long as the program
+  std::string body;                      // owned bytes, or empty when `fixed` is set
+  const unsigned char *fixed = nullptr;  // a body that lives as long as the program
   size_t fixed_size = 0;
   const char *content_type = kJsonType;
-  bool cacheable = true;                // ETag + Cache-Control: public, max-age=86400
-  bool close = false;                   // answer with Connection: close
-  int retry_after = 0;                  // seconds for a Retry-After header (0: none)
+  bool cacheable = true;  // ETag + Cache-Control: public, max-age=86400
+  bool close = false;     // answer with Connection: close
+  int retry_after = 0;    // seconds for a Retry-After header (0: none)
 };
 
 // The largest body a handler sends; a larger result is refused with 400.

@@ -6,7 +6,18 @@
 #include <string>
 #include <string_view>
 
-enum class RouteId { Page, Style, Script, OpenApi, Healthz, Versions, Passage, Books, Search, Xref };
+enum class RouteId {
+  Page,
+  Style,
+  Script,
+  OpenApi,
+  Healthz,
+  Versions,
+  Passage,
+  Books,
+  Search,
+  Xref
+};
 
 struct Route {
   const char *pattern;  // "/v1/books/{version}": a {name} matches one non-empty segment

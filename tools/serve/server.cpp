@@ -51,8 +51,8 @@ constexpr int kSendBufferBytes = 256 * 1024;
 // and freed when it closes (MHD reports both, always), reset at each request
 // line, so nothing leaks whichever way a request ends.
 struct RequestCtx {
-  ConnWatch watch;  // the connection's phase, for its deadlines
-  std::string uri;  // the request target as sent, before any decoding
+  ConnWatch watch;               // the connection's phase, for its deadlines
+  std::string uri;               // the request target as sent, before any decoding
   const char *uri_at = nullptr;  // where MHD holds it (in its read buffer)
   Clock::time_point start;
   bool seen = false;      // the handler has seen the headers
@@ -63,13 +63,14 @@ struct RequestCtx {
 };
 
 const ServeConfig *g_cfg = nullptr;
-uint64_t g_budget = 0;  // --max-memory, or the default derived from the machine
+uint64_t g_budget = 0;                // --max-memory, or the default derived from the machine
 std::atomic<bool> g_stopping{false};  // SIGINT or SIGTERM came: every answer closes its connection
 
 // ---- callbacks
 
 void *on_uri(void *, const char *uri, MHD_Connection *conn) {
-  const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  const MHD_ConnectionInfo *info = MHD_get_connection_info(conn,
+                                                           MHD_CONNECTION_INFO_SOCKET_CONTEXT);
   auto *ctx = info ? static_cast<RequestCtx *>(info->socket_context) : nullptr;
   if (!ctx) return nullptr;
   ctx->uri = uri ? uri : "";
@@ -82,12 +83,15 @@ void *on_uri(void *, const char *uri, MHD_Connection *conn) {
   return ctx;
 }
 
-void on_connection(void *, MHD_Connection *conn, void **socket_context, MHD_ConnectionNotificationCode code) {
+void on_connection(void *, MHD_Connection *conn, void **socket_context,
+                   MHD_ConnectionNotificationCode code) {
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
     auto *ctx = new (std::nothrow) RequestCtx;
-    const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(conn,
+                                                             MHD_CONNECTION_INFO_CONNECTION_FD);
     if (ctx && info) {
-      setsockopt(info->connect_fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
+      setsockopt(info->connect_fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes,
+                 sizeof kSendBufferBytes);
       serve_conn_open(&ctx->watch, info->connect_fd);
     } else {
       delete ctx;  // dropped at its first request
@@ -127,16 +131,19 @@ void on_completed(void *, MHD_Connection *conn, void **req_cls, MHD_RequestTermi
   if (g_cfg->log) {
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - ctx->start).count();
     char addr[INET6_ADDRSTRLEN] = "-";
-    const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(conn,
+                                                             MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     if (info && info->client_addr) {
       const sockaddr *sa = info->client_addr;
       if (sa->sa_family == AF_INET)
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(sa)->sin_addr, addr, sizeof addr);
       else if (sa->sa_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(sa)->sin6_addr, addr, sizeof addr);
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(sa)->sin6_addr, addr,
+                  sizeof addr);
     }
-    std::fprintf(stderr, "%s \"%s\" %d %zu %.3fms%s\n", addr, loggable(ctx->uri).c_str(), ctx->status, ctx->bytes,
-                 ms, toe == MHD_REQUEST_TERMINATED_COMPLETED_OK ? "" : " (not completed)");
+    std::fprintf(stderr, "%s \"%s\" %d %zu %.3fms%s\n", addr, loggable(ctx->uri).c_str(),
+                 ctx->status, ctx->bytes, ms,
+                 toe == MHD_REQUEST_TERMINATED_COMPLETED_OK ? "" : " (not completed)");
   }
   serve_conn_done(&ctx->watch);
 }
@@ -165,7 +172,8 @@ MHD_Result collect_field(void *cls, MHD_ValueKind, const char *key, const char *
 // Requests refused before their body is read: over the connection limit,
 // over the size limits, a head HTTP/1.1 does not allow. True with the
 // refusal in out.
-bool refuse(MHD_Connection *conn, const RequestCtx *ctx, const char *method, const char *version, Reply &out) {
+bool refuse(MHD_Connection *conn, const RequestCtx *ctx, const char *method, const char *version,
+            Reply &out) {
   thread_local HeadFields head_fields;
   head_fields.fields.clear();
   head_fields.bytes = 0;
@@ -176,7 +184,8 @@ bool refuse(MHD_Connection *conn, const RequestCtx *ctx, const char *method, con
   } else {
     MHD_get_connection_values(conn, MHD_HEADER_KIND, collect_field, &head_fields);
     RequestHead head;
-    const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(
+        conn, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
     head.method = method;
     head.size = info ? info->header_size : 0;
     head.target_at = ctx->uri_at;
@@ -185,7 +194,8 @@ bool refuse(MHD_Connection *conn, const RequestCtx *ctx, const char *method, con
     head.fields = head_fields.fields.data();
     head.field_count = head_fields.fields.size();
     HeadVerdict verdict;
-    const char *length = MHD_lookup_connection_value(conn, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    const char *length = MHD_lookup_connection_value(conn, MHD_HEADER_KIND,
+                                                     MHD_HTTP_HEADER_CONTENT_LENGTH);
     if (head_fields.bytes > kMaxHeaderBytes)
       out = serve_error(431, "the request headers are larger than 16 KiB");
     else if (verdict = serve_check_head(head); verdict.status != 0)
@@ -208,8 +218,8 @@ void send_on_socket(int fd, RequestCtx *ctx, const Reply &reply) {
                         "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
                         "Access-Control-Allow-Origin: *\r\nX-Content-Type-Options: nosniff\r\n"
                         "Cache-Control: no-store\r\nConnection: close\r\n\r\n",
-                        reply.status, MHD_get_reason_phrase_for((unsigned)reply.status), reply.content_type,
-                        reply.body.size());
+                        reply.status, MHD_get_reason_phrase_for((unsigned)reply.status),
+                        reply.content_type, reply.body.size());
   if (n <= 0 || (size_t)n >= sizeof head) return;
   std::string out(head, (size_t)n);
   out += reply.body;
@@ -230,7 +240,8 @@ MHD_Result add_if_none_match(void *cls, MHD_ValueKind, const char *key, const ch
 }
 
 Reply answer(const char *method, const std::string &uri) {
-  bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 || std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
+  bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 ||
+             std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
   if (std::strcmp(method, MHD_HTTP_METHOD_OPTIONS) == 0) {
     Reply r;
     r.status = 204;
@@ -241,16 +252,19 @@ Reply answer(const char *method, const std::string &uri) {
 
   size_t qmark = uri.find('?');
   std::string_view raw_path = std::string_view(uri).substr(0, qmark);
-  std::string_view raw_query =
-      qmark == std::string::npos ? std::string_view{} : std::string_view(uri).substr(qmark + 1);
+  std::string_view raw_query = qmark == std::string::npos ? std::string_view{}
+                                                          : std::string_view(uri).substr(qmark + 1);
   std::string path;
-  if (!serve_percent_decode(raw_path, false, path)) return serve_error(400, "bad percent-encoding in the path");
-  if (!serve_valid_text(path)) return serve_error(400, "the path holds invalid UTF-8 or a control character");
+  if (!serve_percent_decode(raw_path, false, path))
+    return serve_error(400, "bad percent-encoding in the path");
+  if (!serve_valid_text(path))
+    return serve_error(400, "the path holds invalid UTF-8 or a control character");
   std::string param;
   const Route *route = serve_match_route(path, param);
   if (!route) return serve_error(404, "no such path; see /openapi.json");
   Query query;
-  if (std::string why = serve_parse_query(raw_query, query); !why.empty()) return serve_error(400, why);
+  if (std::string why = serve_parse_query(raw_query, query); !why.empty())
+    return serve_error(400, why);
   // The shared data and the answers waiting to go out against the budget:
   // past it, nothing that may need more is started (the page, the listing
   // and /healthz are constant and still served).
@@ -288,7 +302,8 @@ MHD_Result send_reply(MHD_Connection *conn, RequestCtx *ctx, Reply &reply) {
   else
     resp = MHD_create_response_from_buffer(size, const_cast<void *>(data), MHD_RESPMEM_MUST_COPY);
   if (!resp) return MHD_NO;
-  if (status != 204 && status != 304) MHD_add_response_header(resp, MHD_HTTP_HEADER_CONTENT_TYPE, reply.content_type);
+  if (status != 204 && status != 304)
+    MHD_add_response_header(resp, MHD_HTTP_HEADER_CONTENT_TYPE, reply.content_type);
   MHD_add_response_header(resp, MHD_HTTP_HEADER_ACCESS_CONTROL_ALLOW_ORIGIN, "*");
   MHD_add_response_header(resp, "X-Content-Type-Options", "nosniff");
   if (status == 204) {
@@ -305,10 +320,12 @@ MHD_Result send_reply(MHD_Connection *conn, RequestCtx *ctx, Reply &reply) {
     MHD_add_response_header(resp, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
   }
   if (reply.content_type && std::strncmp(reply.content_type, "text/html", 9) == 0)
-    MHD_add_response_header(resp, "Content-Security-Policy",
-                            "default-src 'self'; connect-src 'self'; img-src 'self' data:; base-uri 'none'; form-action 'none'");
+    MHD_add_response_header(
+        resp, "Content-Security-Policy",
+        "default-src 'self'; connect-src 'self'; img-src 'self' data:; base-uri 'none'; form-action 'none'");
   if (reply.retry_after > 0)
-    MHD_add_response_header(resp, MHD_HTTP_HEADER_RETRY_AFTER, std::to_string(reply.retry_after).c_str());
+    MHD_add_response_header(resp, MHD_HTTP_HEADER_RETRY_AFTER,
+                            std::to_string(reply.retry_after).c_str());
   if (reply.close || g_stopping.load(std::memory_order_relaxed))
     MHD_add_response_header(resp, MHD_HTTP_HEADER_CONNECTION, "close");
   ctx->status = status;
@@ -319,8 +336,8 @@ MHD_Result send_reply(MHD_Connection *conn, RequestCtx *ctx, Reply &reply) {
   return rc;
 }
 
-MHD_Result on_request(void *, MHD_Connection *conn, const char *, const char *method, const char *version,
-                      const char *, size_t *upload_size, void **req_cls) {
+MHD_Result on_request(void *, MHD_Connection *conn, const char *, const char *method,
+                      const char *version, const char *, size_t *upload_size, void **req_cls) {
   auto *ctx = static_cast<RequestCtx *>(*req_cls);
   if (!ctx) return MHD_NO;  // out of memory at the connection's start: drop it
   if (ctx->answered) {
@@ -372,7 +389,8 @@ bool make_address(const ServeConfig &cfg, sockaddr_storage &addr, bool &ipv6) {
     return true;
   }
   std::string host = cfg.bind;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
     v6->sin6_family = AF_INET6;
     v6->sin6_port = htons((uint16_t)cfg.port);
@@ -392,7 +410,8 @@ uint64_t take_queued(MHD_Daemon *d, MHD_socket listen_fd) {
   for (;;) {
     sockaddr_storage peer;
     socklen_t len = sizeof peer;
-    int fd = accept4(listen_fd, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int fd = accept4(listen_fd, reinterpret_cast<sockaddr *>(&peer), &len,
+                     SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR) continue;
       break;
@@ -456,9 +475,12 @@ bool serve_parse_bytes(const std::string &text, uint64_t *out) {
   int shift = 0;
   if (i + 1 == text.size()) {
     switch (text[i]) {
-      case 'K': case 'k': shift = 10; break;
-      case 'M': case 'm': shift = 20; break;
-      case 'G': case 'g': shift = 30; break;
+      case 'K':
+      case 'k': shift = 10; break;
+      case 'M':
+      case 'm': shift = 20; break;
+      case 'G':
+      case 'g': shift = 30; break;
       default: return false;
     }
   } else if (i != text.size()) {
@@ -483,11 +505,13 @@ uint64_t serve_default_memory() {
 
 int serve_run(const ServeConfig &cfg) {
   g_cfg = &cfg;
-  int threads = cfg.threads > 0 ? cfg.threads : (int)std::max(1u, std::thread::hardware_concurrency());
+  int threads = cfg.threads > 0 ? cfg.threads
+                                : (int)std::max(1u, std::thread::hardware_concurrency());
   sockaddr_storage addr;
   bool ipv6 = false;
   if (!make_address(cfg, addr, ipv6)) {
-    std::fprintf(stderr, "orvo-bible serve: --bind '%s' is not an IPv4 or IPv6 address\n", cfg.bind.c_str());
+    std::fprintf(stderr, "orvo-bible serve: --bind '%s' is not an IPv4 or IPv6 address\n",
+                 cfg.bind.c_str());
     return 2;
   }
   g_budget = cfg.max_memory ? cfg.max_memory : serve_default_memory();
@@ -510,8 +534,10 @@ int serve_run(const ServeConfig &cfg) {
 
   // MHD refuses connections itself only well past our limit, so that the
   // ones just over it still hear a 503.
-  unsigned hard_limit = (unsigned)cfg.max_connections + (unsigned)std::max(64, cfg.max_connections / 8);
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  unsigned hard_limit = (unsigned)cfg.max_connections +
+                        (unsigned)std::max(64, cfg.max_connections / 8);
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC |
+                   MHD_USE_ERROR_LOG;
   if (ipv6) flags |= MHD_USE_IPv6;
   ConnLimits limits;
   limits.header_timeout = cfg.header_timeout;
@@ -523,23 +549,18 @@ int serve_run(const ServeConfig &cfg) {
   // missing Host with a page of its own, where serve_check_head answers both
   // with a JSON 400.
   MHD_Daemon *d = MHD_start_daemon(
-      flags, (uint16_t)cfg.port, nullptr, nullptr, on_request, nullptr,
-      MHD_OPTION_EXTERNAL_LOGGER, on_mhd_log, nullptr,
-      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr *>(&addr),
-      MHD_OPTION_THREAD_POOL_SIZE, (unsigned)threads,
-      MHD_OPTION_CONNECTION_LIMIT, hard_limit,
-      MHD_OPTION_CONNECTION_TIMEOUT, (unsigned)cfg.timeout,
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, (size_t)64 * 1024,
-      MHD_OPTION_LISTEN_BACKLOG_SIZE, 4096u,
-      MHD_OPTION_URI_LOG_CALLBACK, on_uri, nullptr,
-      MHD_OPTION_NOTIFY_CONNECTION, on_connection, nullptr,
-      MHD_OPTION_NOTIFY_COMPLETED, on_completed, nullptr,
-      MHD_OPTION_END);
+      flags, (uint16_t)cfg.port, nullptr, nullptr, on_request, nullptr, MHD_OPTION_EXTERNAL_LOGGER,
+      on_mhd_log, nullptr, MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr *>(&addr),
+      MHD_OPTION_THREAD_POOL_SIZE, (unsigned)threads, MHD_OPTION_CONNECTION_LIMIT, hard_limit,
+      MHD_OPTION_CONNECTION_TIMEOUT, (unsigned)cfg.timeout, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      (size_t)64 * 1024, MHD_OPTION_LISTEN_BACKLOG_SIZE, 4096u, MHD_OPTION_URI_LOG_CALLBACK, on_uri,
+      nullptr, MHD_OPTION_NOTIFY_CONNECTION, on_connection, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
+      on_completed, nullptr, MHD_OPTION_END);
   if (!d) {
     serve_watch_stop();
     pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
-    std::fprintf(stderr, "orvo-bible serve: cannot listen on %s port %d: %s\n", cfg.bind.c_str(), cfg.port,
-                 std::strerror(errno));
+    std::fprintf(stderr, "orvo-bible serve: cannot listen on %s port %d: %s\n", cfg.bind.c_str(),
+                 cfg.port, std::strerror(errno));
     return 2;
   }
   const MHD_DaemonInfo *info = MHD_get_daemon_info(d, MHD_DAEMON_INFO_BIND_PORT);

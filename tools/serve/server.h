@@ -10,17 +10,17 @@
 #include <vector>
 
 struct ServeConfig {
-  std::string bind = "127.0.0.1";   // IPv4 or IPv6 address to listen on
-  int port = 8080;                  // 0 picks a free port (printed on start)
-  int threads = 0;                  // pool threads; 0 = the number of cores
-  std::vector<std::string> preload; // versions read (and folded for search) at start
-  bool log = false;                 // one line per request on stderr
-  int max_connections = 4096;       // above this, requests get 503
-  int timeout = 10;                 // seconds a connection may send and read nothing
-  int header_timeout = 10;          // seconds for a request line and headers to arrive whole
-  int min_rate = 1024;              // bytes a second a body or an answer must move after that grace
-  int grace = 10;                   // seconds a stop waits for the requests under way
-  uint64_t max_memory = 0;          // bytes of shared data and queued answers; 0: the default
+  std::string bind = "127.0.0.1";    // IPv4 or IPv6 address to listen on
+  int port = 8080;                   // 0 picks a free port (printed on start)
+  int threads = 0;                   // pool threads; 0 = the number of cores
+  std::vector<std::string> preload;  // versions read (and folded for search) at start
+  bool log = false;                  // one line per request on stderr
+  int max_connections = 4096;        // above this, requests get 503
+  int timeout = 10;                  // seconds a connection may send and read nothing
+  int header_timeout = 10;           // seconds for a request line and headers to arrive whole
+  int min_rate = 1024;      // bytes a second a body or an answer must move after that grace
+  int grace = 10;           // seconds a stop waits for the requests under way
+  uint64_t max_memory = 0;  // bytes of shared data and queued answers; 0: the default
 };
 
 // Limits on a request, checked before any handler runs.

@@ -24,7 +24,9 @@ int main(int argc, char **argv) {
   }
   const char *json = orvo_reader_json();
   size_t len = strlen(json);
-  if (!strstr(json, "\"passage\":\"John 3:16\xE2\x80\x93" "18\"") ||
+  if (!strstr(json,
+              "\"passage\":\"John 3:16\xE2\x80\x93"
+              "18\"") ||
       !strstr(json, "God so loved the world") || !strstr(json, "Car Dieu a tant aim\xC3\xA9")) {
     fprintf(stderr, "%s: unexpected passage: %.200s\n", how, json);
     return 1;

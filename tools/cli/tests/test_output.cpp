@@ -26,9 +26,9 @@ struct TrimCase {
 // An excerpt cut by bytes keeps every whole character and loses the pieces
 // at its two ends; the core marks a cut end with ".".
 TEST(ToolOutput, ExcerptsLoseThePartialCharactersAtTheirEnds) {
-  const std::string cjk = "太初有道";           // 3 bytes each
-  const std::string greek = "λόγος";             // 2 bytes each
-  const std::string hebrew = "בְּרֵאשִׁית";     // letters and points, 2 bytes each
+  const std::string cjk = "太初有道";   // 3 bytes each
+  const std::string greek = "λόγος";    // 2 bytes each
+  const std::string hebrew = "בְּרֵאשִׁית";  // letters and points, 2 bytes each
   const std::string cyrillic = "Слово";
   const std::string ext_b = "\xF0\xA0\x80\x80";  // U+20000, 4 bytes
   const TrimCase cases[] = {
@@ -45,7 +45,10 @@ TEST(ToolOutput, ExcerptsLoseThePartialCharactersAtTheirEnds) {
       {"four-byte cut after three", cat({"x", ext_b.substr(0, 3), "."}), "x."},
       {"four-byte head", cat({".", ext_b.substr(1), "é"}), ".é"},
       {"a verse that starts and ends with a full stop", "...and so. .", "...and so. ."},
-      {"a bad byte inside stays visible", "a\xFF" "b", cat({"a", kFFFD, "b"})},
+      {"a bad byte inside stays visible",
+       "a\xFF"
+       "b",
+       cat({"a", kFFFD, "b"})},
       {"empty", "", ""},
       {"only a cut piece", ".\xA4.", ".."},
   };
@@ -69,7 +72,7 @@ TEST(ToolOutput, WidthsCountWideCharactersTwiceAndMarksNever) {
   EXPECT_EQ(display_width("太初有道"), 8u);
   EXPECT_EQ(display_width("요한복음"), 8u);
   EXPECT_EQ(display_width("λόγος"), 5u);
-  EXPECT_EQ(display_width("בְּרֵאשִׁית"), 6u);  // six letters, their points take no room
+  EXPECT_EQ(display_width("בְּרֵאשִׁית"), 6u);              // six letters, their points take no room
   EXPECT_EQ(display_width("e\xCC\x81t\xC3\xA9"), 3u);  // decomposed and precomposed é
   EXPECT_EQ(pad_right("太初", 6), "太初  ");
   EXPECT_EQ(pad_left("λόγος", 7), "  λόγος");
