@@ -40,9 +40,9 @@ void print_links(yyjson_val *root) {
       for (size_t vi = 0; vi < labels.size(); vi++) {
         const char *own = yyjson_get_str(yyjson_arr_get(refs, vi));
         const char *text = yyjson_get_str(yyjson_arr_get(texts, vi));
-        std::string bracket = own && ref && std::strcmp(own, ref) != 0
-                                  ? "[" + std::string(own) + "] "
-                                  : "";
+        // Built by appending (g++ 12's -O3 -Wrestrict misreads "[" + string).
+        std::string bracket;
+        if (own && ref && std::strcmp(own, ref) != 0) bracket.append("[").append(own).append("] ");
         std::printf("  %-*s  %s%s\n", (int)width, labels[vi].c_str(), bracket.c_str(),
                     text && *text ? text : NOT_IN_VERSION);
       }
