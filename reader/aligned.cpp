@@ -307,9 +307,23 @@ size_t key_text(const OutRow &o, char *out, size_t size) {
   return len;
 }
 
-// Version vi's own verses of an output row, in order, each once, into refs
-// (grown as needed). Returns how many, or -1 when out of memory.
-long row_refs(const Readings *rd, const OutRow &o, int vi, VersRef **refs, size_t *cap) {
+// Where the own verses of rows are gathered when a row joins several.
+struct RefBuf {
+  VersRef *items;
+  size_t cap;
+};
+
+// Version vi's own verses of an output row, in order, each once: *out
+// points at them (in the aligned cell for a row of one member, else in buf,
+// grown as needed). Returns how many, or -1 when out of memory.
+long row_refs(const Readings *rd, const OutRow &o, int vi, const VersRef **out, RefBuf *buf) {
+  if (o.count == 1) {
+    const VersAligned &a = rd->items[rd->members[o.first].item];
+    int row = rd->members[o.first].row;
+    int first = a.cell[row * a.versions + vi], last = a.cell[row * a.versions + vi + 1];
+    *out = a.refs + first;
+    return last - first;
+  }
   size_t n = 0;
   for (size_t m = o.first; m < o.first + o.count; m++) {
     const VersAligned &a = rd->items[rd->members[m].item];
@@ -317,28 +331,27 @@ long row_refs(const Readings *rd, const OutRow &o, int vi, VersRef **refs, size_
     int first = a.cell[row * a.versions + vi], last = a.cell[row * a.versions + vi + 1];
     for (int k = first; k < last; k++) {
       bool seen = false;
-      for (size_t j = 0; j < n && !seen; j++) seen = cmp_ref((*refs)[j], a.refs[k]) == 0;
+      for (size_t j = 0; j < n && !seen; j++) seen = cmp_ref(buf->items[j], a.refs[k]) == 0;
       if (seen) continue;
-      if (!grow(refs, cap, n + 1)) return -1;
-      (*refs)[n++] = a.refs[k];
+      if (!grow(&buf->items, &buf->cap, n + 1)) return -1;
+      buf->items[n++] = a.refs[k];
     }
   }
+  *out = buf->items;
   return (long)n;
 }
-
-__thread VersRef *g_refs;
-__thread size_t g_refs_cap;
 
 // The texts of version vi for every row: the verse, several joined with a
 // blank ("" for an empty position), NULL where the version has none.
 // Returns false when out of memory.
 bool fetch(const char *fn, yyjson_mut_doc *doc, const ReaderShape *shape, const Readings *rd,
-           int nv, int vi, yyjson_mut_val **texts) {
+           int nv, int vi, yyjson_mut_val **texts, RefBuf *buf) {
   ReaderText joined = {nullptr, 0, 0, 0};
   ReaderChapterCache cc{};
   bool ok = true;
   for (size_t row = 0; ok && row < rd->nrows; row++) {
-    long n = row_refs(rd, rd->rows[row], vi, &g_refs, &g_refs_cap);
+    const VersRef *refs = nullptr;
+    long n = row_refs(rd, rd->rows[row], vi, &refs, buf);
     if (n < 0) {
       ok = false;
       break;
@@ -347,13 +360,13 @@ bool fetch(const char *fn, yyjson_mut_doc *doc, const ReaderShape *shape, const 
     yyjson_mut_val *v;
     size_t len = 0;
     if (n == 1) {
-      const VersRef own = g_refs[0];
+      const VersRef own = refs[0];
       const char *t = reader_verse(fn, shape, &cc, own.book, own.chapter, own.verse, &len);
       v = t ? reader_json_str(doc, t, len) : nullptr;
     } else {
       joined.len = 0;
       for (long k = 0; k < n && !joined.failed; k++) {
-        const VersRef own = g_refs[k];
+        const VersRef own = refs[k];
         const char *t = reader_verse(fn, shape, &cc, own.book, own.chapter, own.verse, &len);
         if (!t) joined.failed = 1;
         if (joined.failed) break;
@@ -373,8 +386,9 @@ bool fetch(const char *fn, yyjson_mut_doc *doc, const ReaderShape *shape, const 
 // lang >= -1 named in that language (-1: English), else in English as
 // "refs" has them.
 yyjson_mut_val *refs_of(yyjson_mut_doc *doc, const Readings *rd, const OutRow &o, int vi,
-                        bool local, int lang) {
-  long n = row_refs(rd, o, vi, &g_refs, &g_refs_cap);
+                        bool local, int lang, RefBuf *buf) {
+  const VersRef *refs = nullptr;
+  long n = row_refs(rd, o, vi, &refs, buf);
   if (n < 0) return nullptr;
   if (n == 0) return yyjson_mut_null(doc);
   char ref[256];
@@ -383,12 +397,12 @@ yyjson_mut_val *refs_of(yyjson_mut_doc *doc, const Readings *rd, const OutRow &o
                  : ref_text(e, ref, sizeof ref);
   };
   if (n == 1) {
-    size_t len = text(g_refs[0]);
+    size_t len = text(refs[0]);
     return yyjson_mut_strncpy(doc, ref, len);
   }
   yyjson_mut_val *arr = yyjson_mut_arr(doc);
   for (long k = 0; arr && k < n; k++) {
-    size_t len = text(g_refs[k]);
+    size_t len = text(refs[k]);
     if (!yyjson_mut_arr_add_strncpy(doc, arr, ref, len)) return nullptr;
   }
   return arr;
@@ -401,7 +415,8 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
   yyjson_mut_val **texts;
   if (reader_texts_table(fn, rd->nrows, nv, &doc, &texts) != 0) return -1;
   bool ok = true;
-  for (int vi = 0; ok && vi < nv; vi++) ok = fetch(fn, doc, set->v[vi], rd, nv, vi, texts);
+  RefBuf buf = {nullptr, 0};
+  for (int vi = 0; ok && vi < nv; vi++) ok = fetch(fn, doc, set->v[vi], rd, nv, vi, texts, &buf);
 
   int langs[READER_MAX_VERSIONS];
   yyjson_mut_val *verses = ok ? reader_passage_head(doc, set, p, langs) : nullptr;
@@ -427,14 +442,15 @@ int build(const char *fn, ReaderVersionSet *set, const ParsedPassage *p, const R
          yyjson_mut_obj_add_val(doc, obj, "local_refs", local);
     for (int vi = 0; ok && vi < nv; vi++) {
       yyjson_mut_val *v = texts[row * (size_t)nv + (size_t)vi];
-      yyjson_mut_val *own = refs_of(doc, rd, o, vi, false, -1);
-      yyjson_mut_val *own_local = refs_of(doc, rd, o, vi, true, langs[vi]);
+      yyjson_mut_val *own = refs_of(doc, rd, o, vi, false, -1, &buf);
+      yyjson_mut_val *own_local = refs_of(doc, rd, o, vi, true, langs[vi], &buf);
       ok = own && own_local && yyjson_mut_arr_append(t, v ? v : yyjson_mut_null(doc)) &&
            yyjson_mut_arr_append(refs, own) && yyjson_mut_arr_append(local, own_local);
     }
   }
   ok = ok && reader_add_missing(doc, missing);
   reader_free(texts);
+  reader_free(buf.items);
   if (!ok) {
     yyjson_mut_doc_free(doc);
     return reader_oom(fn);
@@ -524,7 +540,4 @@ extern "C" int orvo_reader_aligned_in(const char *versions, const char *passage,
 void reader_release_aligned(void) {
   reader_passage_free(&g_parsed);
   reader_passage_free(&g_missing);
-  reader_free(g_refs);
-  g_refs = nullptr;
-  g_refs_cap = 0;
 }
