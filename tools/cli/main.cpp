@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,10 @@ int main(int argc, char **argv) {
   CLI::App app{"orvo-bible: read, search and cross-reference the built-in Bible versions",
                "orvo-bible"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", version_text(), "Print the tool's and the libraries' versions");
+  // The versions are looked up only when asked for: finding the libraries'
+  // files costs every other run its start-up time.
+  app.set_version_flag("--version", std::function<std::string()>(version_text),
+                       "Print the tool's and the libraries' versions");
   int status = EXIT_FOUND;
   add_versions_command(app, status);
   add_show_command(app, status);
