@@ -9,6 +9,7 @@
 #include "grammar.h"
 #include "json_out.h"
 #include "orvo_bible_reader.h"
+#include "orvo_decimal.h"
 #include "passage.h"
 #include "door.h"
 #include "versification.h"
@@ -276,9 +277,9 @@ size_t ref_text(VersRef r, char *out, size_t size) {
   if (len + 24 > size) return 0;
   memcpy(out, name, len);
   out[len++] = ' ';
-  len += reader_put_uint(out + len, (unsigned)r.chapter);
+  len += orvo_put_uint(out + len, (uint32_t)r.chapter);
   out[len++] = ':';
-  len += reader_put_uint(out + len, (unsigned)r.verse);
+  len += orvo_put_uint(out + len, (uint32_t)r.verse);
   out[len] = '\0';
   return len;
 }
@@ -291,7 +292,7 @@ size_t key_text(const OutRow &o, char *out, size_t size) {
   static const char DASH[] = "\u2013";
   if (o.last.chapter == o.key.chapter) {
     char v[12];
-    size_t vl = reader_put_uint(v, (unsigned)o.last.verse);
+    size_t vl = orvo_put_uint(v, (uint32_t)o.last.verse);
     if (len + 3 + vl + 1 > size) return len;
     memcpy(out + len, DASH, 3);
     memcpy(out + len + 3, v, vl);

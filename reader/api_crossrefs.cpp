@@ -11,6 +11,7 @@
 #include "grammar.h"
 #include "json_out.h"
 #include "orvo_bible_reader.h"
+#include "orvo_decimal.h"
 #include "passage.h"
 #include "reader_context.h"
 #include "versification.h"
@@ -75,9 +76,9 @@ size_t put_ref(char *out, VersRef r) {
   size_t len = strlen(name);
   memcpy(out, name, len);
   out[len++] = ' ';
-  len += reader_put_uint(out + len, (unsigned)r.chapter);
+  len += orvo_put_uint(out + len, (uint32_t)r.chapter);
   out[len++] = ':';
-  return len + reader_put_uint(out + len, (unsigned)r.verse);
+  return len + orvo_put_uint(out + len, (uint32_t)r.verse);
 }
 
 // Writes the verses a..b of one book as reader_canonical writes them:
@@ -88,13 +89,13 @@ size_t put_range(char *out, VersRef a, VersRef b) {
   if (b.chapter != a.chapter) {
     memcpy(out + len, DASH, 3);
     len += 3;
-    len += reader_put_uint(out + len, (unsigned)b.chapter);
+    len += orvo_put_uint(out + len, (uint32_t)b.chapter);
     out[len++] = ':';
-    len += reader_put_uint(out + len, (unsigned)b.verse);
+    len += orvo_put_uint(out + len, (uint32_t)b.verse);
   } else if (b.verse != a.verse) {
     memcpy(out + len, DASH, 3);
     len += 3;
-    len += reader_put_uint(out + len, (unsigned)b.verse);
+    len += orvo_put_uint(out + len, (uint32_t)b.verse);
   }
   return len;
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "orvo_ascii.h"
+#include "orvo_decimal.h"
 #include "reader_context.h"
 #include "messages.h"
 #include "once.h"
@@ -500,7 +501,7 @@ int reader_split_chapter(const char *text, size_t len, ReaderSpanList *out) {
     size_t end = nl ? (size_t)(nl - text) : len;
     size_t text_end = end;
     if (nl) {
-      size_t w = reader_put_uint(want, k + 1);
+      size_t w = orvo_put_uint(want, (uint32_t)k + 1);
       if (w > end - pos || memcmp(text + end - w, want, w) != 0) return -1;
       text_end = end - w;
     }

@@ -8,6 +8,7 @@
 #include "booknames.h"
 #include "reader_context.h"
 #include "unicode.h"
+#include "orvo_decimal.h"
 
 // ---- citation conventions ---------------------------------------------------
 
@@ -774,7 +775,7 @@ namespace {
 
 void add_uint(ReaderText *t, int n) {
   char buf[12];
-  reader_text_add(t, buf, reader_put_uint(buf, (unsigned)n));
+  reader_text_add(t, buf, orvo_put_uint(buf, (uint32_t)n));
 }
 
 void add_ref(ReaderText *t, int chapter, int verse) {

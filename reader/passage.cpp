@@ -8,6 +8,7 @@
 #include "reader_context.h"
 #include "json_out.h"
 #include "orvo_bible_reader.h"
+#include "orvo_decimal.h"
 
 namespace {
 
@@ -203,9 +204,9 @@ size_t write_ref(const char *name, int chapter, int verse, char *out, size_t siz
   if (len + 24 > size) return 0;
   memcpy(out, name, len);
   out[len++] = ' ';
-  len += reader_put_uint(out + len, (unsigned)chapter);
+  len += orvo_put_uint(out + len, (uint32_t)chapter);
   out[len++] = ':';
-  len += reader_put_uint(out + len, (unsigned)verse);
+  len += orvo_put_uint(out + len, (uint32_t)verse);
   out[len] = '\0';
   return len;
 }

@@ -127,17 +127,6 @@ const char *reader_quote(const char *s, size_t n, char *out) {
   return out;
 }
 
-size_t reader_put_uint(char *out, unsigned n) {
-  char tmp[10];
-  size_t k = 0;
-  do {
-    tmp[k++] = (char)('0' + n % 10);
-    n /= 10;
-  } while (n);
-  for (size_t j = 0; j < k; j++) out[j] = tmp[k - 1 - j];
-  return k;
-}
-
 void reader_set_result(char *text, size_t) {
   if (g_result) reader_free(g_result);
   g_result = text;

@@ -43,9 +43,6 @@ ReaderCode reader_code(void);
 enum { READER_QUOTE_SIZE = 4 * READER_QUOTE_MAX + 8 };
 const char *reader_quote(const char *s, size_t n, char *out);
 
-// Writes the decimal digits of n at out (no NUL); returns their count (1..10).
-size_t reader_put_uint(char *out, unsigned n);
-
 // ---- the JSON result ----------------------------------------------------
 
 // Replaces the thread's result with text (a heap block from reader_alc(),

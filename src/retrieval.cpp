@@ -10,6 +10,7 @@
 #include "books.h"
 #include "context.h"
 #include "messages.h"
+#include "orvo_decimal.h"
 #include "record.h"
 #include "reference.h"
 
@@ -27,18 +28,6 @@ void put_text(const char *src, size_t len) {
   char *text = orvo_state()->text;  // a current version means a state
   memmove(text, src, len);
   text[len] = '\0';
-}
-
-// Writes the decimal form of n (n >= 1) at out; returns its length.
-size_t put_decimal(char *out, uint32_t n) {
-  char tmp[10];
-  size_t k = 0;
-  do {
-    tmp[k++] = (char)('0' + n % 10);
-    n /= 10;
-  } while (n);
-  for (size_t j = 0; j < k; j++) out[j] = tmp[k - 1 - j];
-  return k;
 }
 
 // The outcome of finding a book in the current version.
@@ -87,7 +76,7 @@ extern "C" size_t orvo_format_chapter(const LoadedVersion *v, int slot, int chap
   size_t w = 0;
   for (int32_t k = 0; k < count && w < CHAPTER_MAX; k++) {
     char num[12];
-    size_t nlen = put_decimal(num, (uint32_t)k + 1);
+    size_t nlen = orvo_put_uint(num, (uint32_t)k + 1);
     num[nlen++] = '\n';
     size_t room = CHAPTER_MAX - w;
     size_t n = nlen < room ? nlen : room;
