@@ -330,25 +330,13 @@ bool put_link(Call *c, yyjson_mut_val *links, const XrefPair &p) {
 // The document: its head, then one object per row with its links.
 int build(Call *c, const ParsedPassage *p, const ReaderRows *rows) {
   yyjson_mut_doc *doc = c->doc;
-  ReaderText canon = {nullptr, 0, 0, 0};
-  reader_canonical(p->items, p->count, &canon);
-  yyjson_mut_val *root = yyjson_mut_obj(doc);
-  yyjson_mut_val *versions = yyjson_mut_arr(doc);
-  yyjson_mut_val *verses = yyjson_mut_arr(doc);
-  bool ok = root && versions && verses && !canon.failed;
-  if (ok) {
-    yyjson_mut_doc_set_root(doc, root);
-    ok = yyjson_mut_obj_add_strncpy(doc, root, "passage", canon.p ? canon.p : "", canon.len) &&
-         yyjson_mut_obj_add_val(doc, root, "versions", versions) &&
-         yyjson_mut_obj_add_str(doc, root, "direction", c->to ? "to" : "from") &&
-         yyjson_mut_obj_add_int(doc, root, "min_votes", c->min_votes) &&
-         yyjson_mut_obj_add_int(doc, root, "limit", c->limit) &&
-         yyjson_mut_obj_add_val(doc, root, "source", yyjson_mut_raw(doc, XREF_SOURCE_JSON)) &&
-         yyjson_mut_obj_add_val(doc, root, "verses", verses);
-  }
-  reader_text_free(&canon);
-  for (int vi = 0; ok && vi < c->nv; vi++)
-    ok = yyjson_mut_arr_add_str(doc, versions, c->v[vi]->label);
+  yyjson_mut_val *root = reader_result_head(doc, p, c->v, c->nv);
+  yyjson_mut_val *verses = root ? yyjson_mut_arr(doc) : nullptr;
+  bool ok = verses && yyjson_mut_obj_add_str(doc, root, "direction", c->to ? "to" : "from") &&
+            yyjson_mut_obj_add_int(doc, root, "min_votes", c->min_votes) &&
+            yyjson_mut_obj_add_int(doc, root, "limit", c->limit) &&
+            yyjson_mut_obj_add_val(doc, root, "source", yyjson_mut_raw(doc, XREF_SOURCE_JSON)) &&
+            yyjson_mut_obj_add_val(doc, root, "verses", verses);
   if (!ok) return reader_oom(FN);
 
   const char *reading_id = c->reading ? c->reading->id : nullptr;

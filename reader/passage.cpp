@@ -304,25 +304,29 @@ int reader_passage_absent(const char *fn, const ReaderVersionSet *set, const Par
   return rc;
 }
 
-yyjson_mut_val *reader_passage_head(yyjson_mut_doc *doc, const ReaderVersionSet *set,
-                                    const ParsedPassage *p, int *langs) {
+yyjson_mut_val *reader_result_head(yyjson_mut_doc *doc, const ParsedPassage *p,
+                                   ReaderShape *const *v, int nv) {
   ReaderText canon = {nullptr, 0, 0, 0};
   reader_canonical(p->items, p->count, &canon);
   yyjson_mut_val *root = yyjson_mut_obj(doc);
   yyjson_mut_val *versions = yyjson_mut_arr(doc);
-  yyjson_mut_val *verses = yyjson_mut_arr(doc);
-  bool ok = root && versions && verses && !canon.failed;
+  bool ok = root && versions && !canon.failed;
   if (ok) {
     yyjson_mut_doc_set_root(doc, root);
     ok = yyjson_mut_obj_add_strncpy(doc, root, "passage", canon.p ? canon.p : "", canon.len) &&
-         yyjson_mut_obj_add_val(doc, root, "versions", versions) &&
-         yyjson_mut_obj_add_val(doc, root, "verses", verses);
+         yyjson_mut_obj_add_val(doc, root, "versions", versions);
   }
   reader_text_free(&canon);
-  for (int vi = 0; ok && vi < set->count; vi++)
-    ok = yyjson_mut_arr_add_str(doc, versions, set->v[vi]->label);
+  for (int vi = 0; ok && vi < nv; vi++) ok = yyjson_mut_arr_add_str(doc, versions, v[vi]->label);
+  return ok ? root : nullptr;
+}
+
+yyjson_mut_val *reader_passage_head(yyjson_mut_doc *doc, const ReaderVersionSet *set,
+                                    const ParsedPassage *p, int *langs) {
+  yyjson_mut_val *root = reader_result_head(doc, p, set->v, set->count);
+  yyjson_mut_val *verses = root ? yyjson_mut_obj_add_arr(doc, root, "verses") : nullptr;
   for (int vi = 0; vi < set->count; vi++) langs[vi] = booknames_lang_of_version(set->v[vi]->id);
-  return ok ? verses : nullptr;
+  return verses;
 }
 
 int reader_texts_table(const char *fn, size_t rows, int nv, yyjson_mut_doc **doc,

@@ -63,10 +63,17 @@ int reader_passage_open(const char *fn, const char *versions, const char *passag
 int reader_texts_table(const char *fn, size_t rows, int nv, yyjson_mut_doc **doc,
                        yyjson_mut_val ***texts);
 
-// Starts the result shared by passages and aligned readings: sets doc's root
-// to {"passage": the canonical form of p, "versions": the labels of set,
-// "verses": []} and returns the empty "verses" array, after filling
-// langs[0..set->count) with each version's language. NULL when out of memory.
+// Starts every result that reads a passage in versions (passages, aligned
+// readings, cross-references): sets doc's root to {"passage": the canonical
+// form of p, "versions": the labels of v[0..nv)} and returns the root, to
+// which the caller adds its own keys. NULL when out of memory.
+yyjson_mut_val *reader_result_head(yyjson_mut_doc *doc, const ParsedPassage *p,
+                                   ReaderShape *const *v, int nv);
+
+// The head shared by passages and aligned readings: reader_result_head's
+// root with "verses": [] after the versions; returns the empty "verses"
+// array, after filling langs[0..set->count) with each version's language.
+// NULL when out of memory.
 yyjson_mut_val *reader_passage_head(yyjson_mut_doc *doc, const ReaderVersionSet *set,
                                     const ParsedPassage *p, int *langs);
 
