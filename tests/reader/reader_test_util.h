@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "orvo_bible_reader.h"
+#include "reader_context.h"
 #include "yyjson.h"
 
 namespace reader_test {
@@ -42,6 +46,53 @@ inline std::vector<Row> expand(const char *rows) {
     at = bar + 1;
   }
   return out;
+}
+
+// What a test keeps for a JSON null where it expects a string.
+inline constexpr char NUL[] = "<null>";
+
+// The string v, or NUL when v is no string.
+inline std::string str_or_null(yyjson_val *v) { return yyjson_is_str(v) ? yyjson_get_str(v) : NUL; }
+
+// A version's own reference(s) in an aligned row's "refs": one string, a
+// list of them, or null (empty).
+inline std::vector<std::string> own_refs(yyjson_val *v) {
+  std::vector<std::string> own;
+  if (yyjson_is_str(v)) own.push_back(yyjson_get_str(v));
+  size_t j, m;
+  yyjson_val *w;
+  if (yyjson_is_arr(v)) yyjson_arr_foreach(v, j, m, w) own.push_back(yyjson_get_str(w));
+  return own;
+}
+
+// Runs call (a reader call that succeeds and leaves want as its JSON) with
+// the reader's allocations failing after 0, 1, 2, ... of them, up to
+// max_steps, until it succeeds. Every failed run must return -1 with the
+// kind ORVO_READER_E_NO_MEMORY (and, with fn, the message "fn: out of
+// memory") and leave no result; the run that succeeds must give want.
+// Returns the number of failed runs, or -1 when no run succeeded.
+template <class Call>
+int fail_each_allocation(Call call, const std::string &want, long max_steps,
+                         const char *fn = nullptr) {
+  int failures = 0;
+  for (long after = 0; after < max_steps; after++) {
+    reader_alloc_fail_after(after);
+    int rc = call();
+    reader_alloc_fail_after(-1);
+    if (rc == 0) {
+      EXPECT_EQ(orvo_reader_json(), want);
+      return failures;
+    }
+    EXPECT_EQ(rc, -1) << after;
+    if (rc != -1) return -1;
+    EXPECT_EQ(orvo_reader_last_error_code(), ORVO_READER_E_NO_MEMORY) << after;
+    if (fn) {
+      EXPECT_EQ(orvo_reader_last_error(), std::string(fn) + ": out of memory") << after;
+    }
+    EXPECT_STREQ(orvo_reader_json(), "");
+    failures++;
+  }
+  return -1;
 }
 
 }  // namespace reader_test

@@ -16,7 +16,9 @@
 
 namespace {
 
-const char NUL[] = "<null>";
+using reader_test::NUL;
+using reader_test::own_refs;
+using reader_test::str_or_null;
 
 struct Row {
   std::string ref;
@@ -31,8 +33,6 @@ struct Aligned {
   std::vector<std::string> versions;
   std::vector<Row> rows;
 };
-
-std::string str_or_null(yyjson_val *v) { return yyjson_is_str(v) ? yyjson_get_str(v) : NUL; }
 
 Aligned read(const char *versions, const char *passage) {
   Aligned a;
@@ -56,14 +56,7 @@ Aligned read(const char *versions, const char *passage) {
     r.chapter = (int)yyjson_get_int(yyjson_obj_get(row, "chapter"));
     r.verse = (int)yyjson_get_int(yyjson_obj_get(row, "verse"));
     yyjson_arr_foreach(yyjson_obj_get(row, "texts"), i, n, v) r.texts.push_back(str_or_null(v));
-    yyjson_arr_foreach(yyjson_obj_get(row, "refs"), i, n, v) {
-      std::vector<std::string> own;
-      if (yyjson_is_str(v)) own.push_back(yyjson_get_str(v));
-      size_t j, m;
-      yyjson_val *w;
-      if (yyjson_is_arr(v)) yyjson_arr_foreach(v, j, m, w) own.push_back(yyjson_get_str(w));
-      r.refs.push_back(own);
-    }
+    yyjson_arr_foreach(yyjson_obj_get(row, "refs"), i, n, v) r.refs.push_back(own_refs(v));
     EXPECT_EQ(r.texts.size(), a.versions.size());
     EXPECT_EQ(r.refs.size(), a.versions.size());
     a.rows.push_back(r);
@@ -290,21 +283,8 @@ TEST(ReaderAligned, AllocationFailureAtEveryStep) {
   const char *versions = "kjv,synodal,wlc", *passage = "Ps 3:1-2; Joel 2:28; Josh 24:33";
   ASSERT_EQ(orvo_reader_aligned(versions, passage), 0);
   std::string want = orvo_reader_json();
-  bool succeeded = false;
-  for (long after = 0; after < 300 && !succeeded; after++) {
-    reader_alloc_fail_after(after);
-    int rc = orvo_reader_aligned(versions, passage);
-    reader_alloc_fail_after(-1);
-    if (rc == 0) {
-      EXPECT_EQ(orvo_reader_json(), want);
-      succeeded = true;
-    } else {
-      ASSERT_EQ(rc, -1);
-      EXPECT_STREQ(orvo_reader_last_error(), "orvo_reader_aligned: out of memory") << after;
-      EXPECT_STREQ(orvo_reader_json(), "");
-    }
-  }
-  EXPECT_TRUE(succeeded);
+  auto call = [=] { return orvo_reader_aligned(versions, passage); };
+  EXPECT_GE(reader_test::fail_each_allocation(call, want, 300, "orvo_reader_aligned"), 0);
 }
 
 // Each thread its own alignment: versions loaded, shapes learnt and results

@@ -20,7 +20,9 @@
 namespace {
 
 using reader_test::expand;
+using reader_test::own_refs;
 using reader_test::Row;
+using reader_test::str_or_null;
 
 struct Reading {
   int rc = -1;
@@ -52,17 +54,14 @@ Reading parse_result(int rc) {
                          (int)yyjson_get_int(yyjson_obj_get(v, "verse"))});
     r.refs.push_back(yyjson_get_str(yyjson_obj_get(v, "ref")));
     std::vector<std::string> t, o;
-    yyjson_arr_foreach(yyjson_obj_get(v, "texts"), j, m, x)
-        t.push_back(yyjson_is_null(x) ? "<null>" : yyjson_get_str(x));
+    yyjson_arr_foreach(yyjson_obj_get(v, "texts"), j, m, x) t.push_back(str_or_null(x));
     yyjson_arr_foreach(yyjson_obj_get(v, "refs"), j, m, x) {
-      std::string s;
-      if (yyjson_is_null(x))
-        s = "<null>";
-      else if (yyjson_is_str(x))
-        s = yyjson_get_str(x);
-      size_t k, l;
-      yyjson_val *y;
-      yyjson_arr_foreach(x, k, l, y) s += (k ? " + " : "") + std::string(yyjson_get_str(y));
+      const std::vector<std::string> refs = own_refs(x);
+      std::string s = yyjson_is_null(x) ? reader_test::NUL : "";
+      for (size_t k = 0; k < refs.size(); k++) {
+        if (k) s += " + ";
+        s += refs[k];
+      }
       o.push_back(s);
     }
     r.texts.push_back(t);
@@ -392,24 +391,7 @@ TEST(Citations, MissingPartsSurviveEveryAllocationFailure) {
     };
     ASSERT_EQ(call(), 0) << orvo_reader_last_error();
     std::string want = orvo_reader_json();
-    bool succeeded = false;
-    int failures = 0;
-    for (long after = 0; after < 400 && !succeeded; after++) {
-      reader_alloc_fail_after(after);
-      int rc = call();
-      reader_alloc_fail_after(-1);
-      if (rc == 0) {
-        EXPECT_EQ(orvo_reader_json(), want);
-        succeeded = true;
-      } else {
-        ASSERT_EQ(rc, -1);
-        EXPECT_EQ(orvo_reader_last_error_code(), ORVO_READER_E_NO_MEMORY) << after;
-        EXPECT_STREQ(orvo_reader_json(), "");
-        failures++;
-      }
-    }
-    EXPECT_TRUE(succeeded) << which;
-    EXPECT_GT(failures, 3) << which;
+    EXPECT_GT(reader_test::fail_each_allocation(call, want, 400), 3) << which;
   }
 }
 

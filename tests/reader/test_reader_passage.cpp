@@ -356,24 +356,11 @@ TEST(ReaderPassage, NoVersionLoaded) {
 }
 
 TEST(ReaderPassage, AllocationFailureAtEveryStep) {
-  bool succeeded = false;
   Result want = read("kjv,lsg", "John 3:16-18; Jude 5");
   ASSERT_EQ(want.rc, 0);
   std::string want_json = orvo_reader_json();
-  for (long after = 0; after < 200 && !succeeded; after++) {
-    reader_alloc_fail_after(after);
-    int rc = orvo_reader_passage("kjv,lsg", "John 3:16-18; Jude 5");
-    reader_alloc_fail_after(-1);
-    if (rc == 0) {
-      EXPECT_EQ(orvo_reader_json(), want_json);
-      succeeded = true;
-    } else {
-      ASSERT_EQ(rc, -1);
-      EXPECT_STREQ(orvo_reader_last_error(), "orvo_reader_passage: out of memory") << after;
-      EXPECT_STREQ(orvo_reader_json(), "");
-    }
-  }
-  EXPECT_TRUE(succeeded);
+  auto call = [] { return orvo_reader_passage("kjv,lsg", "John 3:16-18; Jude 5"); };
+  EXPECT_GE(reader_test::fail_each_allocation(call, want_json, 200, "orvo_reader_passage"), 0);
 }
 
 }  // namespace
