@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <chrono>
+#include <string>
 
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
@@ -107,34 +108,31 @@ void citation(benchmark::State &state, const char *version, const char *typed,
   state.counters["x_english"] = typed_ns / english_ns;
 }
 
-void BM_CitationGerman(benchmark::State &state) {
-  citation(state, "luther", "Joh 3,16", "John 3:16");
+// The citations measured, one a language's convention (BM_Citation/<name>).
+struct CitationCase {
+  const char *name, *version, *typed, *english;
+};
+const CitationCase kCitationCases[] = {
+    {"German", "luther", "Joh 3,16", "John 3:16"},
+    {"French", "lsg", "Jean 3.16", "John 3:16"},
+    {"Chinese", "cuv", "約翰福音3章16節", "John 3:16"},
+    {"FullWidth", "cuv", "約翰福音３:１６", "John 3:16"},
+    {"Korean", "kr", "요한복음 3장 16절", "John 3:16"},
+    {"Arabic", "svd", "يوحنا ٣:١٦", "John 3:16"},
+    {"Hebrew", "wlc", "תהלים כ״ג, א", "Ps 23:1"},
+};
+
+void BM_Citation(benchmark::State &state, const CitationCase &c) {
+  citation(state, c.version, c.typed, c.english);
 }
-BENCHMARK(BM_CitationGerman);
-void BM_CitationFrench(benchmark::State &state) {
-  citation(state, "lsg", "Jean 3.16", "John 3:16");
-}
-BENCHMARK(BM_CitationFrench);
-void BM_CitationChinese(benchmark::State &state) {
-  citation(state, "cuv", "約翰福音3章16節", "John 3:16");
-}
-BENCHMARK(BM_CitationChinese);
-void BM_CitationFullWidth(benchmark::State &state) {
-  citation(state, "cuv", "約翰福音３:１６", "John 3:16");
-}
-BENCHMARK(BM_CitationFullWidth);
-void BM_CitationKorean(benchmark::State &state) {
-  citation(state, "kr", "요한복음 3장 16절", "John 3:16");
-}
-BENCHMARK(BM_CitationKorean);
-void BM_CitationArabic(benchmark::State &state) {
-  citation(state, "svd", "يوحنا ٣:١٦", "John 3:16");
-}
-BENCHMARK(BM_CitationArabic);
-void BM_CitationHebrew(benchmark::State &state) {
-  citation(state, "wlc", "תהלים כ״ג, א", "Ps 23:1");
-}
-BENCHMARK(BM_CitationHebrew);
+const bool citations_registered = [] {
+  for (const CitationCase &c : kCitationCases) {
+    std::string name = "BM_Citation/";
+    name += c.name;
+    benchmark::RegisterBenchmark(name.c_str(), BM_Citation, c);
+  }
+  return true;
+}();
 
 void BM_ReaderPs119ThreeVersions(benchmark::State &state) {
   passage(state, "kjv,synodal,lsg", "Ps 119", 150000, floor_ps119);
