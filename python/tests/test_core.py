@@ -6,7 +6,7 @@ import pytest
 
 import orvo_bible as ob
 from orvo_bible import reader
-from helpers import expect_error, fresh_thread, run_in_thread
+from helpers import expect_error, fresh_thread, run_in_thread, run_on_threads
 
 JOHN_3_16_KJV = ("For God so loved the world, that he gave his only begotten Son, that "
                  "whosoever believeth in him should not perish, but have everlasting life.")
@@ -216,31 +216,20 @@ def test_each_failure_has_its_own_kind_not_the_last_one():
 
 def test_threads_failing_at_once_each_get_their_kind():
     barrier = threading.Barrier(6)
-    errors = []
     cases = [(lambda: ob.load("Ελληνικά"), E.UNKNOWN_VERSION),
              (lambda: ob.text("Иоанн", 3, 16), E.UNKNOWN_BOOK),
              (lambda: ob.chapter("John", 99), E.NOT_IN_VERSION)]
 
     def worker(i):
-        try:
-            call, code = cases[i % 3]
-            ob.load("kjv")
-            barrier.wait()
-            for _ in range(50):
-                with pytest.raises(ob.OrvoBibleError) as info:
-                    call()
-                assert info.value.code is code
-        except BaseException as e:
-            errors.append(e)
-            barrier.abort()
+        call, code = cases[i % 3]
+        ob.load("kjv")
+        barrier.wait()
+        for _ in range(50):
+            with pytest.raises(ob.OrvoBibleError) as info:
+                call()
+            assert info.value.code is code
 
-    threads = [threading.Thread(target=worker, args=(i,)) for i in range(6)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    if errors:
-        raise errors[0]
+    run_on_threads(6, worker, barrier)
 
 
 # ---- search
@@ -359,27 +348,16 @@ def test_threads_reading_at_the_same_time():
     expected = {"kjv": JOHN_3_16_KJV, "lsg": JOHN_3_16_LSG}
     barrier = threading.Barrier(8)
     results = [None] * 8
-    errors = []
 
     def worker(i):
-        try:
-            vid = "kjv" if i % 2 == 0 else "lsg"
-            ob.load(vid)
-            barrier.wait()
-            for _ in range(20):
-                assert ob.lookup("John 3:16") == expected[vid]
-                hits = ob.search("John" if vid == "kjv" else "Jean")
-                assert hits and all(h.version == vid for h in hits)
-            results[i] = vid
-        except BaseException as e:
-            errors.append(e)
-            barrier.abort()
+        vid = "kjv" if i % 2 == 0 else "lsg"
+        ob.load(vid)
+        barrier.wait()
+        for _ in range(20):
+            assert ob.lookup("John 3:16") == expected[vid]
+            hits = ob.search("John" if vid == "kjv" else "Jean")
+            assert hits and all(h.version == vid for h in hits)
+        results[i] = vid
 
-    threads = [threading.Thread(target=worker, args=(i,)) for i in range(8)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    if errors:
-        raise errors[0]
+    run_on_threads(8, worker, barrier)
     assert results == ["kjv", "lsg"] * 4

@@ -2,22 +2,16 @@
 exceptions carrying the reader's message, one per-thread state shared with
 the core binding."""
 
-import os
 import threading
 
 import pytest
 
 import orvo_bible as ob
 from orvo_bible import reader
-from helpers import expect_error, fresh_thread, run_in_thread
+from helpers import expect_error, fresh_thread, require_reader, run_in_thread, run_on_threads
 from test_core import JOHN_3_16_KJV, JOHN_3_16_LSG
 
-try:
-    reader.library()
-except ob.LibraryNotFound:
-    if os.environ.get("ORVO_BIBLE_REQUIRE_READER"):
-        raise
-    pytest.skip("%s not built" % reader.SONAME, allow_module_level=True)
+require_reader()
 
 
 def has(function):
@@ -189,25 +183,17 @@ def test_passage_arguments_checked_before_the_call():
 
 
 def test_threads_read_passages_each_in_its_own_state():
-    results, errors = {}, []
+    results = {}
     barrier = threading.Barrier(6)
 
     def worker(i):
-        try:
-            vid = ["kjv", "lsg", "synodal"][i % 3]
-            barrier.wait()
-            for _ in range(10):
-                (row,) = reader.passage("John 3:16", vid).verses
-                results[i] = row.texts[0]
-        except BaseException as e:
-            errors.append(e)
+        vid = ["kjv", "lsg", "synodal"][i % 3]
+        barrier.wait()
+        for _ in range(10):
+            (row,) = reader.passage("John 3:16", vid).verses
+            results[i] = row.texts[0]
 
-    threads = [threading.Thread(target=worker, args=(i,)) for i in range(6)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    assert not errors
+    run_on_threads(6, worker, barrier)
     assert results[0] == results[3] == JOHN_3_16_KJV
     assert results[1] == results[4] == JOHN_3_16_LSG
     assert results[2].startswith("Ибо так возлюбил Бог мир")

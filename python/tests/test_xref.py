@@ -2,22 +2,13 @@
 first, texts in each version's own numbering, the reverse direction, the
 vote filter and the errors of the reader."""
 
-import os
-
 import pytest
 
 import orvo_bible as ob
 from orvo_bible import reader, xref
-from helpers import fresh_thread
+from helpers import fresh_thread, require_reader
 
-try:
-    reader.library()
-except ob.LibraryNotFound:
-    if os.environ.get("ORVO_BIBLE_REQUIRE_READER"):
-        raise
-    pytest.skip("%s not built" % reader.SONAME, allow_module_level=True)
-if not hasattr(reader.library(), "orvo_reader_crossrefs"):
-    pytest.skip("a reader library without cross-references", allow_module_level=True)
+require_reader("orvo_reader_crossrefs", "a reader library without cross-references")
 
 
 @fresh_thread
@@ -61,15 +52,15 @@ def test_to_a_verse_and_the_vote_filter():
     assert none.verses[0].links == () and none.verses[0].total == 0
 
 
+@pytest.mark.parametrize("args, kwargs, cls, code", [
+    (("Jhx 3:16",), {}, ob.BadArgument, ob.ErrorCode.UNKNOWN_BOOK),
+    (("3 John 1:15", "kjv"), {}, ob.NotFound, ob.ErrorCode.NOT_IN_VERSION),
+    (("John 3:16",), {"limit": -1}, ValueError, None),
+    (("John 3:16",), {"min_votes": "1"}, TypeError, None),
+])
 @fresh_thread
-def test_errors_are_the_readers():
-    with pytest.raises(ob.BadArgument) as e:
-        xref.crossrefs("Jhx 3:16")
-    assert e.value.code == ob.ErrorCode.UNKNOWN_BOOK
-    with pytest.raises(ob.NotFound) as e:
-        xref.crossrefs("3 John 1:15", "kjv")
-    assert e.value.code == ob.ErrorCode.NOT_IN_VERSION
-    with pytest.raises(ValueError):
-        xref.crossrefs("John 3:16", limit=-1)
-    with pytest.raises(TypeError):
-        xref.crossrefs("John 3:16", min_votes="1")
+def test_errors_are_the_readers(args, kwargs, cls, code):
+    with pytest.raises(cls) as e:
+        xref.crossrefs(*args, **kwargs)
+    if code is not None:
+        assert e.value.code == code
