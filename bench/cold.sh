@@ -24,18 +24,9 @@ command -v hyperfine >/dev/null || need+=(hyperfine)
 command -v bible >/dev/null || need+=(bible-kjv)
 command -v diatheke >/dev/null || need+=(diatheke)
 ls /usr/share/sword/mods.d/*.conf 2>/dev/null | grep -qiv globals || need+=(sword-text-kjv)
-if ((${#need[@]})); then
-  echo "installing ${need[*]}" >&2
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo=sudo
-  # apt may be held by another process for a while.
-  for _ in $(seq 1 30); do
-    if $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null; then
-      break
-    fi
-    sleep 10
-  done
-fi
+# shellcheck source=bench/install.sh
+. "$here/bench/install.sh"
+bench_install "${need[@]}"
 
 # The name of the KJV module differs between releases of the text package.
 module="$(grep -lis 'kjv' /usr/share/sword/mods.d/*.conf | grep -v globals | head -n1 || true)"

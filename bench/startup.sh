@@ -27,18 +27,9 @@ fi
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
 command -v bible >/dev/null || need+=(bible-kjv)
-if ((${#need[@]})); then
-  echo "installing ${need[*]}" >&2
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo=sudo
-  # apt may be held by another process for a while.
-  for _ in $(seq 1 30); do
-    if $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null; then
-      break
-    fi
-    sleep 10
-  done
-fi
+# shellcheck source=bench/install.sh
+. "$here/bench/install.sh"
+bench_install "${need[@]}"
 true_bin="$(command -v true)"
 [[ "$true_bin" == /* ]] || true_bin=/bin/true
 
