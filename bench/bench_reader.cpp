@@ -12,18 +12,13 @@
 #include <string>
 
 #include "orvo_bible.h"
+#include "bench_timing.h"
 #include "orvo_bible_reader.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double ns_per_call(F f, int calls) {
-  auto t0 = Clock::now();
-  for (int i = 0; i < calls; i++) f();
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / calls;
-}
+using bench_timing::Clock;
+using bench_timing::ns_per_call;
 
 void report(benchmark::State &state, double reader_ns, double floor_ns, double goal_ns) {
   state.counters["reader_ns"] = reader_ns;
