@@ -45,8 +45,8 @@ check ranges 0 $'Matthew 1:1 (kjv)' -- search "jesus" --versions kjv --books "ot
 check import-only 0 "Genesis 1:2 ($tmp/mine.txt): And the Word was with God"$'\n2 hits' -- search --import "$tmp/mine.txt" "the word"
 check import-beside 0 "John 1:1 (kjv)" -- search --import "$tmp/mine.txt" "the word was with god" kjv
 check import-missing 2 "none.txt: cannot open file" -- search --import "$tmp/none.txt" "word"
-check json 0 '{"query":"Jesus wept","versions":["kjv"],"books":null,"flags":["case","marks"],"total":1,"hits":[{"version":"kjv","ref":"John 11:35","kjv_ref":"John 11:35","local_ref":"John 11:35","book":"John","book_number":43,"chapter":11,"verse":35,"text":"Jesus wept.","match":[0,10]}]}' -- search --json "Jesus wept" kjv
-check json-greek 0 '"text":"εν αρχη ην ο λογος και ο λογος ην προς τον θεον και θεος ην ο λογος","match":[22,32]}' -- search --json ΛΟΓΟΣ --versions byz --books John --limit 1
+check json 0 '{"query":"Jesus wept","versions":["kjv"],"books":null,"flags":["case","marks"],"order":"canonical","offset":0,"limit":1000,"total":1,"by_version":[{"version":"kjv","total":1}],"by_book":[{"book":"John","book_number":43,"total":1}],"hits":[{"version":"kjv","ref":"John 11:35","kjv_ref":"John 11:35","local_ref":"John 11:35","book":"John","book_number":43,"chapter":11,"verse":35,"text":"Jesus wept.","match":[0,10],"matches":[[0,10]]}]}' -- search --json "Jesus wept" kjv
+check json-greek 0 '"text":"εν αρχη ην ο λογος και ο λογος ην προς τον θεον και θεος ην ο λογος","match":[22,32],"matches":[[22,32]]}' -- search --json ΛΟΓΟΣ --versions byz --books John --limit 1
 # --exact keeps the library's plain search and its excerpts.
 check exact 0 $'John 11:35 (kjv): Jesus wept.\n1 hit' -- search --exact "Jesus wept" kjv
 check exact-case 1 "0 hits" -- search --exact "ΛΟΓΟΣ" byz
