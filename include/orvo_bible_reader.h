@@ -70,12 +70,13 @@ extern "C" {
 #define ORVO_READER_VERSION_STRING "1.0.0"
 
 /* Limits a caller can meet, each defined once here. */
-#define ORVO_READER_MAX_VERSIONS 64         /* versions in one list */
-#define ORVO_READER_PASSAGE_MAX 65536       /* bytes of a passage */
-#define ORVO_READER_ROWS_MAX 100000         /* verse rows of one passage */
-#define ORVO_READER_MAX_WORDS 32            /* words of a search query */
-#define ORVO_READER_SEARCH_LIMIT 1000       /* hits returned when limit <= 0 */
-#define ORVO_READER_SEARCH_LIMIT_MAX 100000 /* the most hits one search returns */
+#define ORVO_READER_MAX_VERSIONS 64            /* versions in one list */
+#define ORVO_READER_PASSAGE_MAX 65536          /* bytes of a passage */
+#define ORVO_READER_ROWS_MAX 100000            /* verse rows of one passage */
+#define ORVO_READER_MAX_WORDS 32               /* words of a search query */
+#define ORVO_READER_SEARCH_LIMIT 1000          /* hits returned when limit <= 0 */
+#define ORVO_READER_SEARCH_LIMIT_MAX 100000    /* the most hits one search returns */
+#define ORVO_READER_SEARCH_OFFSET_MAX 10000000 /* the largest offset of a page of hits */
 /* The search language (ORVO_READER_QUERY): a query is refused beyond these. */
 #define ORVO_READER_QUERY_MAX_BYTES 16384      /* bytes of a query */
 #define ORVO_READER_QUERY_MAX_TERMS 1000       /* words, regular expressions and field terms */
@@ -501,7 +502,8 @@ ORVO_READER_API int orvo_reader_search(const char *query, const char *versions, 
  * orvo_reader_search with paging: the hits (or, with ORVO_READER_GROUP, the
  * rows) from `offset` on (0 is the first), at most `limit`. Results, JSON and
  * errors as orvo_reader_search, and besides BAD_ARGUMENT
- * "orvo_reader_search: negative offset -1". An offset past the end gives an
+ * "orvo_reader_search: offset -1 out of 0 to 10000000" (beyond
+ * ORVO_READER_SEARCH_OFFSET_MAX). An offset past the end gives an
  * empty page; the return value still says whether anything matched.
  */
 ORVO_READER_API int orvo_reader_search_page(const char *query, const char *versions,

@@ -276,8 +276,9 @@ int search(const char *query, const char *versions, const char *books, unsigned 
   if (!query) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "NULL query");
   if (flags & ~ALL_FLAGS)
     return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "bad flags 0x%x", flags);
-  if (offset_in < 0)
-    return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "negative offset %d", offset_in);
+  if (offset_in < 0 || offset_in > ORVO_READER_SEARCH_OFFSET_MAX)
+    return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "offset %d out of 0 to %d", offset_in,
+                       ORVO_READER_SEARCH_OFFSET_MAX);
   const unsigned fold_flags = flags & (FOLD_CASE | FOLD_MARKS);
   s->language = flags & ORVO_READER_QUERY;
   Query parsed;

@@ -29,15 +29,22 @@ struct Tok {
 };
 
 struct Parser {
-  const char *fn;
-  const char *q;
-  size_t len;
-  Query *out;
+  const char *fn = nullptr;
+  const char *q = nullptr;
+  size_t len = 0;
+  Query *out = nullptr;
   std::vector<Tok> toks;
   size_t i = 0;
   bool failed = false;
   FoldMemo *memo = nullptr;
 };
+
+QueryNode make_node(QueryKind kind, size_t pos) {
+  QueryNode n;
+  n.kind = kind;
+  n.pos = pos;
+  return n;
+}
 
 int fail_at(Parser *p, ReaderCode code, size_t at, const char *what) {
   char quoted[READER_QUOTE_SIZE];
@@ -73,29 +80,29 @@ int lex(Parser *p) {
     glued = false;
     const char c = q[i];
     if (c == '(' || c == ')') {
-      p->toks.push_back({c == '(' ? T_OPEN : T_CLOSE, i, i, 1});
+      p->toks.push_back({c == '(' ? T_OPEN : T_CLOSE, i, i, 1, 10});
       i++;
     } else if (c == '"') {
       const char *e = static_cast<const char *>(memchr(q + i + 1, '"', len - i - 1));
       if (!e) return fail_at(p, ORVO_READER_E_MALFORMED, i, "unclosed \"");
       const size_t end = (size_t)(e - q);
-      p->toks.push_back({T_PHRASE, i, i + 1, end - i - 1});
+      p->toks.push_back({T_PHRASE, i, i + 1, end - i - 1, 10});
       i = end + 1;
     } else if (c == '/') {
       size_t j = i + 1;
       while (j < len && q[j] != '/') j += q[j] == '\\' && j + 1 < len ? 2 : 1;
       if (j >= len) return fail_at(p, ORVO_READER_E_MALFORMED, i, "unclosed /");
-      p->toks.push_back({T_REGEX, i, i + 1, j - i - 1});
+      p->toks.push_back({T_REGEX, i, i + 1, j - i - 1, 10});
       i = j + 1;
     } else if (c == '-' && i + 1 < len && !blank_at(q, len, i + 1, &bn)) {
-      p->toks.push_back({T_MINUS, i, i, 1});
+      p->toks.push_back({T_MINUS, i, i, 1, 10});
       i++;
       glued = true;
     } else {
       size_t j = i;
       while (j < len && q[j] != '(' && q[j] != ')' && q[j] != '"' && !blank_at(q, len, j, &bn))
         j += bn;
-      Tok t{T_WORD, i, i, j - i};
+      Tok t{T_WORD, i, i, j - i, 10};
       const char *w = q + i;
       const size_t n = j - i;
       if (n == 2 && memcmp(w, "OR", 2) == 0) t.kind = T_OR;
@@ -117,7 +124,7 @@ int lex(Parser *p) {
     }
     if (p->toks.size() > (size_t)ORVO_READER_QUERY_MAX_TERMS * 4) break;
   }
-  p->toks.push_back({T_END, len, len, 0});
+  p->toks.push_back({T_END, len, len, 0, 10});
   return 0;
 }
 
@@ -149,7 +156,7 @@ int words_node(Parser *p, const char *s, size_t n, size_t at, bool prefix) {
   size_t pos = 0, ws, we;
   while (word_next(f.data, f.len, &pos, &ws, &we)) {
     if (count_term(p, at) != 0) break;
-    QueryNode w{Q_WORD, at + 1};
+    QueryNode w = make_node(Q_WORD, at + 1);
     w.text.assign(f.data + ws, we - ws);
     w.prefix = we < f.len && f.data[we] == '*';  // "lov* one": a prefix inside a phrase
     words.push_back(add_node(p, std::move(w)));
@@ -159,7 +166,7 @@ int words_node(Parser *p, const char *s, size_t n, size_t at, bool prefix) {
   if (words.empty()) return -2;
   if (prefix) p->out->nodes[(size_t)words.back()].prefix = true;
   if (words.size() == 1) return words[0];
-  QueryNode ph{Q_PHRASE, at + 1};
+  QueryNode ph = make_node(Q_PHRASE, at + 1);
   ph.kids = std::move(words);
   return add_node(p, std::move(ph));
 }
@@ -208,9 +215,9 @@ int regex_node(Parser *p, const Tok &t) {
     what += ")";
     return fail_at(p, big ? ORVO_READER_E_LIMIT : ORVO_READER_E_MALFORMED, t.at, what.c_str());
   }
-  QueryNode n{Q_REGEX, t.at + 1};
-  n.anchored = pat.find_first_of("^$") != std::string::npos || pat.find("\\A") != std::string::npos ||
-               pat.find("\\z") != std::string::npos;
+  QueryNode n = make_node(Q_REGEX, t.at + 1);
+  n.anchored = pat.find_first_of("^$") != std::string::npos ||
+               pat.find("\\A") != std::string::npos || pat.find("\\z") != std::string::npos;
   n.text = pat;
   n.re = std::move(re);
   return add_node(p, std::move(n));
@@ -254,7 +261,7 @@ int primary(Parser *p, int depth) {
             return fail_at(p, ORVO_READER_E_MALFORMED, t.at, what.c_str());
           }
           if (count_term(p, t.at) != 0) return -1;
-          QueryNode f{Q_FIELD, t.at + 1};
+          QueryNode f = make_node(Q_FIELD, t.at + 1);
           f.field.assign(w, name_n);
           f.text.assign(colon + 1, t.n - name_n - 1);
           return add_node(p, std::move(f));
@@ -300,7 +307,7 @@ int near_expr(Parser *p, int depth) {
     if (p->failed) return -1;
     if (!positional(p->out, left) || !positional(p->out, right))
       return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "NEAR joins words and phrases only");
-    QueryNode n{Q_NEAR, t.at + 1};
+    QueryNode n = make_node(Q_NEAR, t.at + 1);
     n.near = t.near;
     n.kids = {left, right};
     left = add_node(p, std::move(n));
@@ -323,7 +330,7 @@ int unary(Parser *p, int depth) {
     const int kid = unary(p, depth + 1);
     if (p->failed) return -1;
     if (kid == -2) return -2;
-    QueryNode n{Q_NOT, t.at + 1};
+    QueryNode n = make_node(Q_NOT, t.at + 1);
     n.kids = {kid};
     return add_node(p, std::move(n));
   }
@@ -341,7 +348,7 @@ int and_expr(Parser *p, int depth) {
   }
   if (kids.empty()) return -2;
   if (kids.size() == 1) return kids[0];
-  QueryNode a{Q_AND, p->out->nodes[(size_t)kids[0]].pos};
+  QueryNode a = make_node(Q_AND, p->out->nodes[(size_t)kids[0]].pos);
   a.kids = std::move(kids);
   return add_node(p, std::move(a));
 }
@@ -365,7 +372,7 @@ int parse_or(Parser *p, int depth) {
   }
   if (kids.empty()) return -2;
   if (kids.size() == 1) return kids[0];
-  QueryNode o{Q_OR, p->out->nodes[(size_t)kids[0]].pos};
+  QueryNode o = make_node(Q_OR, p->out->nodes[(size_t)kids[0]].pos);
   o.kids = std::move(kids);
   return add_node(p, std::move(o));
 }
@@ -373,10 +380,10 @@ int parse_or(Parser *p, int depth) {
 // ---- evaluation ---------------------------------------------------------------
 
 struct Ev {
-  const char *fn;
-  QueryEval *out;
-  const Query *q;
-  const WordIndex *ix;
+  const char *fn = nullptr;
+  QueryEval *out = nullptr;
+  const Query *q = nullptr;
+  const WordIndex *ix = nullptr;
   bool failed = false;
 };
 
@@ -435,7 +442,8 @@ std::vector<uint64_t> word_places(Ev *e, const QueryNode &n) {
   // the postings), then each verse's few places put in order.
   std::vector<uint32_t> at(ix->verses + 1, 0);
   for (uint32_t id : ids)
-    for (uint32_t j = ix->post_start[id]; j < ix->post_start[id + 1]; j++) at[ix->post_verse[j] + 1]++;
+    for (uint32_t j = ix->post_start[id]; j < ix->post_start[id + 1]; j++)
+      at[ix->post_verse[j] + 1]++;
   for (uint32_t k = 1; k <= ix->verses; k++) at[k] += at[k - 1];
   out.resize(total);
   std::vector<uint32_t> fill(at.begin(), at.end() - 1);
@@ -501,9 +509,9 @@ std::vector<uint64_t> near_places(Ev *e, const QueryNode &n) {
   for (size_t ai = 0; ai < a.size(); ai++) {
     const uint32_t v = place_verse(a[ai]);
     const int64_t as = place_first(a[ai]), ae = place_last(a[ai]);
-    while (bi < b.size() && (place_verse(b[bi]) < v ||
-                             (place_verse(b[bi]) == v &&
-                              (int64_t)place_first(b[bi]) + b_span + d + 1 < as)))
+    while (bi < b.size() &&
+           (place_verse(b[bi]) < v ||
+            (place_verse(b[bi]) == v && (int64_t)place_first(b[bi]) + b_span + d + 1 < as)))
       bi++;
     for (size_t j = bi; j < b.size() && place_verse(b[j]) == v; j++) {
       const int64_t bs = place_first(b[j]), be = place_last(b[j]);
@@ -732,8 +740,8 @@ void score(QueryEval *out, const Query *q) {
       if (tf[j].first != v) continue;
       const double f = tf[j].second;
       const double len = ix->verse_words[v] ? ix->verse_words[v] : 1;
-      out->scores[i] +=
-          (float)(w * idf * f * (k1 + 1) / (f + k1 * (1 - b + b * len / ix->avg_words)));
+      out->scores[i] += (float)(w * idf * f * (k1 + 1) /
+                                (f + k1 * (1 - b + b * len / ix->avg_words)));
     }
   }
 }
@@ -751,14 +759,19 @@ int query_parse(const char *fn, const char *query, unsigned fold_flags, bool who
   out->terms = 0;
   out->whole = whole;
   out->fold_flags = fold_flags;
-  Parser p{fn, query, len, out, {}, 0, false, folded_memo(fold_flags)};
+  Parser p;
+  p.fn = fn;
+  p.q = query;
+  p.len = len;
+  p.out = out;
+  p.memo = folded_memo(fold_flags);
   if (!p.memo) return reader_oom(fn);
   try {
     if (lex(&p) != 0) return -1;
     const int root = parse_or(&p, 0);
     if (p.failed) return -1;
-    if (peek(&p).kind == T_CLOSE) return fail_at(&p, ORVO_READER_E_MALFORMED, peek(&p).at,
-                                                 "unbalanced )");
+    if (peek(&p).kind == T_CLOSE)
+      return fail_at(&p, ORVO_READER_E_MALFORMED, peek(&p).at, "unbalanced )");
     if (root == -2) return 1;
     out->root = root;
   } catch (const std::bad_alloc &) {
@@ -776,7 +789,11 @@ int query_eval(const char *fn, const Query *q, const WordIndex *ix, const Reader
     out->places.assign(q->nodes.size(), {});
     out->leaf_verses.assign(q->nodes.size(), {});
     out->leaf.assign(q->nodes.size(), 0);
-    Ev e{fn, out, q, ix};
+    Ev e;
+    e.fn = fn;
+    e.out = out;
+    e.q = q;
+    e.ix = ix;
     out->verses = verses_of(&e, q->root, true);
     if (e.failed) return -1;
     if (scores) score(out, q);

@@ -29,12 +29,12 @@ class RE2;
 enum QueryKind { Q_WORD, Q_PHRASE, Q_NEAR, Q_AND, Q_OR, Q_NOT, Q_REGEX, Q_FIELD };
 
 struct QueryNode {
-  QueryKind kind;
-  size_t pos;         // 1-based byte position in the query, for messages
-  std::string text;   // Q_WORD: the folded word; Q_REGEX: the pattern; Q_FIELD: the value
-  std::string field;  // Q_FIELD: the name
-  bool prefix = false;  // Q_WORD: word*
-  int near = 0;         // Q_NEAR: most words between the two sides
+  QueryKind kind = Q_WORD;
+  size_t pos = 0;         // 1-based byte position in the query, for messages
+  std::string text;       // Q_WORD: the folded word; Q_REGEX: the pattern; Q_FIELD: the value
+  std::string field;      // Q_FIELD: the name
+  bool prefix = false;    // Q_WORD: word*
+  int near = 0;           // Q_NEAR: most words between the two sides
   bool anchored = false;  // Q_REGEX: holds ^, $, \A or \z, so is matched verse by verse
   std::vector<int> kids;
   std::shared_ptr<re2::RE2> re;  // Q_REGEX, compiled

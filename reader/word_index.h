@@ -33,9 +33,9 @@ struct WordIndex {
   uint32_t terms;
   uint32_t *term_off;  // [terms + 1]: word i is pool[term_off[i] .. term_off[i + 1])
   char *pool;
-  uint32_t *post_start;  // [terms + 1]: postings of word i are [post_start[i], post_start[i + 1])
-  uint32_t *post_verse;  // [postings]
-  uint16_t *post_pos;    // [postings]
+  uint32_t *post_start;   // [terms + 1]: postings of word i are [post_start[i], post_start[i + 1])
+  uint32_t *post_verse;   // [postings]
+  uint16_t *post_pos;     // [postings]
   uint16_t *verse_words;  // [verses]: the words of each verse (capped at 65,535)
   uint32_t verses;
   uint32_t verses_with_words;

@@ -42,9 +42,8 @@ inline std::vector<std::string> words(const std::string &s) {
   size_t i = 0;
   while (i < s.size()) {
     utf8proc_int32_t cp;
-    utf8proc_ssize_t n =
-        utf8proc_iterate((const utf8proc_uint8_t *)s.data() + i, (utf8proc_ssize_t)(s.size() - i),
-                         &cp);
+    utf8proc_ssize_t n = utf8proc_iterate((const utf8proc_uint8_t *)s.data() + i,
+                                          (utf8proc_ssize_t)(s.size() - i), &cp);
     if (n <= 0) n = 1, cp = 0xFFFD;
     const std::string ch = s.substr(i, (size_t)n);
     i += (size_t)n;

@@ -80,19 +80,19 @@ Answer ask(const char *query, const char *versions, unsigned flags = LANG, int o
 
 // The fixture: one verse a line, read as Genesis 1:1, 1:2, ...
 const char FIXTURE[] =
-    "In the beginning God created the heaven and the earth.\n"         // 1
-    "And God said, Let there be light: and there was light.\n"         // 2
-    "In [the] beginning was the Word, and the Word was with God.\n"    // 3
-    "Faith without works is dead; faith and works together.\n"         // 4
-    "Beloved, let us love one another: for love is of God.\n"          // 5
-    "Ἐν ἀρχῇ ἦν ὁ λόγος, καὶ ὁ λόγος ἦν πρὸς τὸν θεόν.\n"                // 6
-    "בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם\n"                        // 7
-    "Ибо так возлюбил Бог мир, что отдал Сына Своего\n"                // 8
-    "神愛世人，甚至將他的獨生子賜給他們\n"                             // 9
-    "Car Dieu a tant aimé le monde qu'il a donné son Fils\n"           // 10
-    "わたしは道であり、真理であり、命である\n"                         // 11
-    "Sanctify them through thy truth: thy word is truth.\n"            // 12
-    "The lovely and the loving, sanctified and loved\n";               // 13
+    "In the beginning God created the heaven and the earth.\n"       // 1
+    "And God said, Let there be light: and there was light.\n"       // 2
+    "In [the] beginning was the Word, and the Word was with God.\n"  // 3
+    "Faith without works is dead; faith and works together.\n"       // 4
+    "Beloved, let us love one another: for love is of God.\n"        // 5
+    "Ἐν ἀρχῇ ἦν ὁ λόγος, καὶ ὁ λόγος ἦν πρὸς τὸν θεόν.\n"            // 6
+    "בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם\n"                                    // 7
+    "Ибо так возлюбил Бог мир, что отдал Сына Своего\n"              // 8
+    "神愛世人，甚至將他的獨生子賜給他們\n"                           // 9
+    "Car Dieu a tant aimé le monde qu'il a donné son Fils\n"         // 10
+    "わたしは道であり、真理であり、命である\n"                       // 11
+    "Sanctify them through thy truth: thy word is truth.\n"          // 12
+    "The lovely and the loving, sanctified and loved\n";             // 13
 
 // Verse numbers of Genesis 1 the import's hits name.
 std::vector<int> verses_of(const Answer &a) {
@@ -237,10 +237,12 @@ TEST(ReaderSearchQuery, ParseErrorsNameThePosition) {
       {"love ()", ORVO_READER_E_MALFORMED, "empty parentheses at position 6"},
       {"NEAR love", ORVO_READER_E_MALFORMED, "NEAR without a term before it at position 1"},
       {"love NEAR", ORVO_READER_E_MALFORMED, "NEAR without a term after it at position 6"},
-      {"a NEAR/x b", ORVO_READER_E_MALFORMED, "NEAR/ takes a number of words from 0 to 1000 at "
-                                              "position 3"},
+      {"a NEAR/x b", ORVO_READER_E_MALFORMED,
+       "NEAR/ takes a number of words from 0 to 1000 at "
+       "position 3"},
       {"a NEAR/1001 b", ORVO_READER_E_MALFORMED, "at position 3"},
-      {"a NEAR (b OR c)", ORVO_READER_E_MALFORMED, "NEAR joins words and phrases only at position 3"},
+      {"a NEAR (b OR c)", ORVO_READER_E_MALFORMED,
+       "NEAR joins words and phrases only at position 3"},
       {"a NEAR /b/", ORVO_READER_E_MALFORMED, "NEAR joins words and phrases only at position 3"},
       {"love *", ORVO_READER_E_MALFORMED, "* without letters before it at position 6"},
       {"love ,*", ORVO_READER_E_MALFORMED, "* without letters before it at position 6"},
@@ -389,8 +391,8 @@ TEST(ReaderSearchQuery, TotalsPagingRelevanceAndGroups) {
   yyjson_doc_free(doc);
   // Grouping: one row per English verse, each version's hit in it.
   const unsigned group = LANG | ORVO_READER_GROUP;
-  const int rc = orvo_reader_search_page("ΛΟΓΟΣ OR слово OR word", "byz,synodal,kjv", "John",
-                                         group, 0, 3);
+  const int rc = orvo_reader_search_page("ΛΟΓΟΣ OR слово OR word", "byz,synodal,kjv", "John", group,
+                                         0, 3);
   ASSERT_EQ(rc, 0) << orvo_reader_last_error();
   doc = parse_json(orvo_reader_json());
   root = yyjson_doc_get_root(doc);
@@ -522,7 +524,7 @@ TEST(ReaderSearchQueryDifferential, ImportedFile) {
       start = nl + 1;
     }
     const std::vector<std::string> qs = {
-        "god",        "\"in the beginning\"", "lov* OR λογος", "-god",    "世人 OR 真理",
+        "god",        "\"in the beginning\"", "lov* OR λογος", "-god",     "世人 OR 真理",
         "word -with", "faith NEAR/3 works",   "/th[a-z]+/",    "aime dieu"};
     compare("", raw, qs, LANG);
     compare("", raw, {"ove", "\"the wor\"", "eginn -god"}, LANG & ~ORVO_READER_WHOLE_WORDS);
