@@ -187,12 +187,18 @@ bool add_totals(Search *s, yyjson_mut_val *root) {
   yyjson_mut_val *bv = yyjson_mut_arr(doc);
   if (!bv || !yyjson_mut_obj_add_val(doc, root, "by_version", bv)) return false;
   long books[READER_BOOK_COUNT + 1] = {0};
+  // The book of each hit, found from the last one's when the hits are in
+  // canonical order (the book only moves on within a version).
+  int book = 1, last_vi = -1;
+  uint32_t last_k = 0;
   for (const Found &f : s->found) {
     VersionRun &r = s->runs[(size_t)f.vi];
     r.total++;
-    int b = 1;
-    while (b < READER_BOOK_COUNT && r.fv->book_first[b + 1] <= f.k) b++;
-    books[b]++;
+    if (f.vi != last_vi || f.k < last_k) book = 1;
+    while (book < READER_BOOK_COUNT && r.fv->book_first[book + 1] <= f.k) book++;
+    books[book]++;
+    last_vi = f.vi;
+    last_k = f.k;
   }
   for (const VersionRun &r : s->runs) {
     yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, bv);
@@ -345,9 +351,9 @@ int search(const char *query, const char *versions, const char *books, unsigned 
       r.ix = word_index_get(FN, r.fv, &r.ix_scratch);
       if (!r.ix) return -1;
       if (query_eval(FN, &parsed, r.ix, r.shape, relevance, &r.ev) != 0) return -1;
+      int b = 1;  // the book of verse k: verses come in order, so it only moves on
       for (size_t j = 0; j < r.ev.verses.size(); j++) {
         const uint32_t k = r.ev.verses[j];
-        int b = 1;
         while (b < READER_BOOK_COUNT && r.fv->book_first[b + 1] <= k) b++;
         if (allowed[b]) s->found.push_back({i, k, 0, relevance ? r.ev.scores[j] : 0.0f});
       }

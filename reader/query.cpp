@@ -432,10 +432,14 @@ std::vector<uint64_t> word_places(Ev *e, const QueryNode &n) {
   const WordIndex *ix = e->ix;
   size_t total = 0;
   for (uint32_t id : ids) total += ix->post_start[id + 1] - ix->post_start[id];
-  if (ids.size() == 1) {
+  if (ids.empty()) return out;
+  if (ids.size() == 1 || total < ix->verses / 8) {
+    // One word: its postings are in order. A few places of several: sorted.
     out.reserve(total);
-    for (uint32_t j = ix->post_start[ids[0]]; j < ix->post_start[ids[0] + 1]; j++)
-      out.push_back(place(ix->post_verse[j], ix->post_pos[j], ix->post_pos[j]));
+    for (uint32_t id : ids)
+      for (uint32_t j = ix->post_start[id]; j < ix->post_start[id + 1]; j++)
+        out.push_back(place(ix->post_verse[j], ix->post_pos[j], ix->post_pos[j]));
+    if (ids.size() > 1) std::sort(out.begin(), out.end());
     return out;
   }
   // Several words: the places laid out by verse (a counting sort, linear in
@@ -459,7 +463,58 @@ std::vector<uint64_t> word_places(Ev *e, const QueryNode &n) {
 
 // A phrase: word i of it at the place of the first word plus i. Each
 // word's places are moved back by i, intersected rarest first.
+// Whether word w's postings hold (verse v, position p): a binary search.
+bool posting_at(const WordIndex *ix, uint32_t w, uint32_t v, uint32_t p) {
+  uint32_t lo = ix->post_start[w], hi = ix->post_start[w + 1];
+  const uint64_t key = (uint64_t)v << 16 | p;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (((uint64_t)ix->post_verse[mid] << 16 | ix->post_pos[mid]) < key)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < ix->post_start[w + 1] &&
+         ((uint64_t)ix->post_verse[lo] << 16 | ix->post_pos[lo]) == key;
+}
+
+// A phrase of whole words, none a prefix: the places of its rarest word,
+// each checked for the others at their positions in their postings, so a
+// frequent word ("the") costs a binary search per candidate, not a pass.
+bool plain_phrase(Ev *e, const QueryNode &n, std::vector<uint64_t> *out) {
+  if (!e->q->whole) return false;
+  const WordIndex *ix = e->ix;
+  std::vector<uint32_t> ids;
+  for (int kid : n.kids) {
+    const QueryNode &w = e->q->nodes[(size_t)kid];
+    if (w.kind != Q_WORD || w.prefix) return false;
+    const uint32_t id = word_index_find(ix, w.text.data(), w.text.size());
+    if (id == UINT32_MAX) return true;  // a word the version lacks: no place
+    ids.push_back(id);
+  }
+  size_t rare = 0;
+  for (size_t i = 1; i < ids.size(); i++)
+    if (ix->post_start[ids[i] + 1] - ix->post_start[ids[i]] <
+        ix->post_start[ids[rare] + 1] - ix->post_start[ids[rare]])
+      rare = i;
+  const uint32_t span = (uint32_t)ids.size() - 1;
+  for (uint32_t j = ix->post_start[ids[rare]]; j < ix->post_start[ids[rare] + 1]; j++) {
+    const uint32_t v = ix->post_verse[j], p = ix->post_pos[j];
+    if (p < rare || p - rare + span > WORD_INDEX_MAX_POSITION) continue;
+    const uint32_t first = p - (uint32_t)rare;
+    bool all = true;
+    for (size_t i = 0; all && i < ids.size(); i++)
+      if (i != rare) all = posting_at(ix, ids[i], v, first + (uint32_t)i);
+    if (all) out->push_back(place(v, first, first + span));
+  }
+  return true;
+}
+
 std::vector<uint64_t> phrase_places(Ev *e, const QueryNode &n) {
+  {
+    std::vector<uint64_t> fast;
+    if (plain_phrase(e, n, &fast)) return fast;
+  }
   std::vector<std::vector<uint64_t>> lists;
   for (size_t i = 0; i < n.kids.size(); i++) {
     std::vector<uint64_t> w = places_of(e, n.kids[i]);
