@@ -626,6 +626,12 @@ std::vector<uint32_t> regex_verses(Ev *e, const QueryNode &n) {
   std::vector<uint32_t> out;
   const FoldedVersion *fv = e->ix->fv;
   const re2::StringPiece text(fv->text, fv->len);
+  if (!n.anchored && RE2::PartialMatch("", *n.re)) {
+    // A pattern the empty text matches (/x*/) matches every verse.
+    for (uint32_t k = 0; k < fv->verses; k++)
+      if (fv->starts[k + 1] - 1 > fv->starts[k]) out.push_back(k);
+    return out;
+  }
   if (n.anchored) {
     // ^ and $ are the verse's ends: each verse is matched alone.
     for (uint32_t k = 0; k < fv->verses; k++) {
@@ -661,6 +667,26 @@ std::vector<uint32_t> regex_verses(Ev *e, const QueryNode &n) {
     k++;
   }
   return out;
+}
+
+// Whether kid i of n is a word (or its negation) that an earlier kid
+// already is: "god god god" reads god once.
+bool repeats(const Query *q, const QueryNode &n, size_t i) {
+  auto word_of = [&](int k) -> const QueryNode * {
+    const QueryNode *c = &q->nodes[(size_t)k];
+    if (c->kind == Q_NOT) c = &q->nodes[(size_t)c->kids[0]];
+    return c->kind == Q_WORD ? c : nullptr;
+  };
+  const QueryNode *w = word_of(n.kids[i]);
+  if (!w) return false;
+  const bool negated = q->nodes[(size_t)n.kids[i]].kind == Q_NOT;
+  for (size_t j = 0; j < i; j++) {
+    const QueryNode *o = word_of(n.kids[j]);
+    if (o && o->prefix == w->prefix && o->text == w->text &&
+        (q->nodes[(size_t)n.kids[j]].kind == Q_NOT) == negated)
+      return true;
+  }
+  return false;
 }
 
 std::vector<uint32_t> verses_of(Ev *e, int ni, bool positive) {
@@ -713,8 +739,9 @@ std::vector<uint32_t> verses_of(Ev *e, int ni, bool positive) {
     }
     case Q_OR: {
       std::vector<uint32_t> acc, next;
-      for (int kid : n.kids) {
-        std::vector<uint32_t> v = verses_of(e, kid, positive);
+      for (size_t i = 0; i < n.kids.size(); i++) {
+        if (repeats(e->q, n, i)) continue;
+        std::vector<uint32_t> v = verses_of(e, n.kids[i], positive);
         if (e->failed) return {};
         next.clear();
         std::set_union(acc.begin(), acc.end(), v.begin(), v.end(), std::back_inserter(next));
@@ -724,12 +751,16 @@ std::vector<uint32_t> verses_of(Ev *e, int ni, bool positive) {
     }
     case Q_AND: {
       std::vector<std::vector<uint32_t>> pos, neg;
-      for (int kid : n.kids) {
+      for (size_t i = 0; i < n.kids.size(); i++) {
+        const int kid = n.kids[i];
+        if (repeats(e->q, n, i)) continue;
         const QueryNode &c = e->q->nodes[(size_t)kid];
-        if (c.kind == Q_NOT)
+        if (c.kind == Q_NOT) {
           neg.push_back(verses_of(e, c.kids[0], !positive));
-        else
+        } else {
           pos.push_back(verses_of(e, kid, positive));
+          if (pos.back().empty()) return {};  // nothing can match: the rest need not be read
+        }
         if (e->failed) return {};
       }
       if (pos.empty()) pos.push_back(universe(e->ix));
