@@ -153,8 +153,8 @@ int main(int argc, char **argv) {
     sqlite3_reset(page);
     return bytes;
   };
-  const unsigned LANG =
-      ORVO_READER_QUERY | ORVO_READER_CASE | ORVO_READER_MARKS | ORVO_READER_WHOLE_WORDS;
+  const unsigned LANG = ORVO_READER_QUERY | ORVO_READER_CASE | ORVO_READER_MARKS |
+                        ORVO_READER_WHOLE_WORDS;
   auto ours = [&](const char *q, long *total) {
     const int rc = orvo_reader_search_page(q, all.c_str(), nullptr, LANG, 0, 20);
     *total = -1;
@@ -206,7 +206,9 @@ int main(int argc, char **argv) {
     const bool bad = q.alike && a != b;
     disagree += bad;
     printf("%-26s %9ld %9ld %10.3f %10.3f %6.2fx%s\n", q.ours, a, b, mo, mf, mo / mf,
-           bad ? "  TOTALS DIFFER" : q.alike ? "" : "  (words defined apart)");
+           bad       ? "  TOTALS DIFFER"
+           : q.alike ? ""
+                     : "  (words defined apart)");
   }
   printf("\nworst ratio %.2fx, median %.2fx (goals: <= 0.5x each, <= 0.1x median)\n",
          *std::max_element(ratios.begin(), ratios.end()), median(ratios));
@@ -251,9 +253,10 @@ int main(int argc, char **argv) {
   const double ours_qps = run(true);
   const long rss_after = rss_kb();
   const double fts_qps = run(false);
-  printf("15 threads, the mix: ours %.0f queries/s, FTS5 (15 connections, totals only) %.0f: "
-         "%.2fx (goal >= 5x of 15 processes); memory added by 15 threads %.0f MB\n",
-         ours_qps, fts_qps, ours_qps / fts_qps, (rss_after - rss_before) / 1024.0);
+  printf(
+      "15 threads, the mix: ours %.0f queries/s, FTS5 (15 connections, totals only) %.0f: "
+      "%.2fx (goal >= 5x of 15 processes); memory added by 15 threads %.0f MB\n",
+      ours_qps, fts_qps, ours_qps / fts_qps, (rss_after - rss_before) / 1024.0);
   sqlite3_finalize(count);
   sqlite3_finalize(page);
   sqlite3_close(db);

@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <new>
+#include <atomic>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -275,6 +278,41 @@ bool add_page(Search *s, yyjson_mut_val *root, long offset, long limit, bool gro
   return true;
 }
 
+// The most threads that build the folded copies and word indexes of one
+// search at once.
+enum { PREBUILD_THREADS = 8 };
+
+// The copies and indexes a search over several built-in versions needs and
+// the process lacks, built on threads of their own at once (each is built
+// once per process all the same: reader/once.h). A build that fails here
+// publishes nothing, and the search's own request meets the failure again
+// and reports it.
+void prebuild(const ReaderVersionSet &set, unsigned fold_flags) {
+  std::vector<ReaderShape *> todo;
+  for (int i = 0; i < set.count; i++)
+    if (set.v[i]->row >= 0 && !word_index_built(set.v[i]->row, fold_flags))
+      todo.push_back(set.v[i]);
+  if (todo.size() < 2) return;
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t n = std::min({todo.size(), cores, (size_t)PREBUILD_THREADS});
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+  try {
+    for (size_t t = 0; t < n; t++)
+      pool.emplace_back([&] {
+        for (size_t i; (i = next++) < todo.size();) {
+          FoldedVersion fv_scratch{};
+          const FoldedVersion *fv = folded_get(FN, todo[i], fold_flags, &fv_scratch);
+          WordIndex ix_scratch{};
+          if (fv && fv != &fv_scratch) word_index_get(FN, fv, &ix_scratch);
+        }
+      });
+  } catch (const std::system_error &) {
+    // fewer threads (or none): what is left is built by the search itself
+  }
+  for (std::thread &t : pool) t.join();
+}
+
 int search(const char *query, const char *versions, const char *books, unsigned flags,
            int offset_in, int limit_in, yyjson_mut_doc *doc, FoldBuf *folded_query,
            unsigned char **scratch, Search *s) {
@@ -341,6 +379,7 @@ int search(const char *query, const char *versions, const char *books, unsigned 
   s->doc = doc;
   s->memo = folded_memo(fold_flags);
   if (!s->memo) return reader_oom(FN);
+  if (s->language) prebuild(set, fold_flags);
   s->runs = std::vector<VersionRun>((size_t)set.count);  // not moved from here on
   for (int i = 0; i < set.count; i++) {
     VersionRun &r = s->runs[(size_t)i];

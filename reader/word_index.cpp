@@ -260,6 +260,11 @@ uint32_t word_index_find(const WordIndex *ix, const char *w, size_t n) {
   return i < ix->terms && compare(ix, i, w, n) == 0 ? i : UINT32_MAX;
 }
 
+bool word_index_built(int row, unsigned flags) {
+  return row >= 0 && row < INDEX_ROWS &&
+         reader_once_peek(&g_indexes[row][flags & (FOLD_CASE | FOLD_MARKS)]) != nullptr;
+}
+
 size_t word_index_usage(void) {
   size_t bytes = 0;
   for (const auto &row : g_indexes)

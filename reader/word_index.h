@@ -57,6 +57,9 @@ void word_index_prefix(const WordIndex *ix, const char *w, size_t n, uint32_t *l
 // The word id of w[0 .. n), or UINT32_MAX.
 uint32_t word_index_find(const WordIndex *ix, const char *w, size_t n);
 
+// Whether the process has built the index of catalogue row `row` for flags.
+bool word_index_built(int row, unsigned flags);
+
 // The bytes all kept indexes take (for the benchmarks' memory figure).
 size_t word_index_usage(void);
 

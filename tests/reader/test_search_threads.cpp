@@ -57,7 +57,7 @@ TEST(ReaderSearchThread, QueriesWhileTheIndexIsFirstBuilt) {
   constexpr unsigned LANG = ORVO_READER_QUERY | CASE | MARKS | WHOLE;
   const char *queries[] = {"\"ο λογος\" OR θεος*", "אלהים -ארץ", "Liebe NEAR/3 Gott", "/하나님/",
                            "(love OR charity) -hate"};
-  const char *versions = "ubsgreek,bhs,luther,kr,asv";
+  const char *versions = "el_greek,bhs,luther,kr,asv";
   std::vector<std::thread> threads;
   std::vector<std::string> got(3 * std::size(queries));
   std::atomic<int> ready{0};
