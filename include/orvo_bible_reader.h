@@ -70,12 +70,20 @@ extern "C" {
 #define ORVO_READER_VERSION_STRING "1.0.0"
 
 /* Limits a caller can meet, each defined once here. */
-#define ORVO_READER_MAX_VERSIONS 64         /* versions in one list */
-#define ORVO_READER_PASSAGE_MAX 65536       /* bytes of a passage */
-#define ORVO_READER_ROWS_MAX 100000         /* verse rows of one passage */
-#define ORVO_READER_MAX_WORDS 32            /* words of a search query */
-#define ORVO_READER_SEARCH_LIMIT 1000       /* hits returned when limit <= 0 */
-#define ORVO_READER_SEARCH_LIMIT_MAX 100000 /* the most hits one search returns */
+#define ORVO_READER_MAX_VERSIONS 64            /* versions in one list */
+#define ORVO_READER_PASSAGE_MAX 65536          /* bytes of a passage */
+#define ORVO_READER_ROWS_MAX 100000            /* verse rows of one passage */
+#define ORVO_READER_MAX_WORDS 32               /* words of a search query */
+#define ORVO_READER_SEARCH_LIMIT 1000          /* hits returned when limit <= 0 */
+#define ORVO_READER_SEARCH_LIMIT_MAX 100000    /* the most hits one search returns */
+#define ORVO_READER_SEARCH_OFFSET_MAX 10000000 /* the largest offset of a page of hits */
+/* The search language (ORVO_READER_QUERY): a query is refused beyond these. */
+#define ORVO_READER_QUERY_MAX_BYTES 16384      /* bytes of a query */
+#define ORVO_READER_QUERY_MAX_TERMS 1000       /* words, regular expressions and field terms */
+#define ORVO_READER_QUERY_MAX_DEPTH 64         /* parentheses and NOTs inside each other */
+#define ORVO_READER_QUERY_MAX_EXPANSION 5000   /* words of a version one word* stands for */
+#define ORVO_READER_QUERY_NEAR_MAX 1000        /* the n of NEAR/n */
+#define ORVO_READER_REGEX_MAX_MEMORY (8 << 20) /* bytes one compiled /regex/ may take */
 
 /*
  * What the last reader call of the thread met, for a caller to decide on:
@@ -378,6 +386,9 @@ ORVO_READER_API int orvo_reader_books(const char *version);
 #define ORVO_READER_MARKS 0x2u       /* combining marks removed after decomposition */
 #define ORVO_READER_ALL_WORDS 0x4u   /* every word of the query, in any order */
 #define ORVO_READER_WHOLE_WORDS 0x8u /* no letter, digit or mark right beside a match */
+#define ORVO_READER_QUERY 0x10u      /* the query is in the search language (below) */
+#define ORVO_READER_RELEVANCE 0x20u  /* with ORVO_READER_QUERY: hits by relevance (BM25) */
+#define ORVO_READER_GROUP 0x40u      /* hits of one verse (one kjv_ref) in one row */
 
 /*
  * Searches verse texts in any script:
@@ -418,17 +429,67 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  * ORVO_READER_ALL_WORDS: of the query's first word), widened to whole
  * characters (grapheme clusters), so it never splits one.
  *
+ * Besides: "order" ("canonical", or "relevance"), "offset" and "limit" as
+ * applied; "by_version" ([{"version":"kjv","total":700}, ...], in the order
+ * of "versions") and "by_book" ([{"book":"John","book_number":43,
+ * "total":97}, ...], books with hits only, in canonical order, summed over
+ * the versions) count every matching verse; each hit has "matches", every
+ * range matched in "text" ([[start,end], ...], bytes, ascending, whole
+ * characters; "match" is the first of them), and with ORVO_READER_RELEVANCE
+ * a "score". With ORVO_READER_GROUP, hits sharing a kjv_ref are one row
+ * ({"kjv_ref":"John 3:16","hits":[...each version's hit...]}), in the order
+ * of each row's first hit; the rows are "groups" (in place of "hits"),
+ * "total_groups" counts them, and offset and limit count rows.
+ *
+ * The search language (ORVO_READER_QUERY). Texts and query are folded as
+ * the flags say and cut into words: a word is a run of letters, marks and
+ * digits; a Han or kana character is a word by itself, so "神爱世人" is a
+ * phrase of four characters; punctuation and brackets only separate.
+ *
+ *   query := or;   or := and ("OR" and)*;   and := unary unary*
+ *   unary := "NOT" unary | "-" unary | near
+ *   near  := primary ("NEAR" | "NEAR/" n) primary ...   (n 0..1000, default 10)
+ *   primary := word | word* | "phrase" | /regex/ | name:value | "(" or ")"
+ *
+ *   typed                         finds the verses that hold
+ *   faith works                   both words, anywhere, in any order
+ *   "in the beginning"            the words in a row ("In [the] beginning" too)
+ *   love OR charity               either
+ *   faith -works, faith NOT works faith without works
+ *   (love OR charity) neighbour   grouping
+ *   lov*                          a word beginning with "lov" (from the sorted
+ *                                 words of each version; at most 5,000 words)
+ *   faith NEAR/5 works            the two with at most 5 words between them
+ *   /sanctif(y|ied)/              RE2 syntax on the folded verse text
+ *   strongs:G25                   a field term (see reader_field_known)
+ *
+ * OR, NOT and NEAR are operators in capitals only; "a OR b c" is "a OR (b
+ * c)". Words are whole words with ORVO_READER_WHOLE_WORDS; without it each
+ * word is found inside words ("water" meets "waters"). ORVO_READER_ALL_WORDS
+ * changes nothing here. A query that does not parse is refused with
+ * MALFORMED naming the position ("unclosed \" at position 7 of ..."); an
+ * unknown field name too. Limits: ORVO_READER_QUERY_MAX_BYTES,
+ * ORVO_READER_QUERY_MAX_TERMS, ORVO_READER_QUERY_MAX_DEPTH,
+ * ORVO_READER_QUERY_MAX_EXPANSION (a word* or a word inside words standing
+ * for more words of one version), ORVO_READER_QUERY_NEAR_MAX and
+ * ORVO_READER_REGEX_MAX_MEMORY (a pattern that compiles larger), each
+ * refused with LIMIT. A /regex/ is matched in linear time whatever the
+ * pattern.
+ *
  * Each built-in version is folded once per process and flag set, on its
- * first search with those flags by any thread (about as large as its text);
- * later searches, on every thread, only scan.
+ * first search with those flags by any thread (about as large as its text),
+ * and for the search language cut into words and indexed (word and places,
+ * about 1.5 times its text); later searches, on every thread, only scan or
+ * read the index.
  *
  * Returns 0 with hits, 1 with none (ORVO_READER_E_NOT_FOUND, "nothing found
  * for ..."; the JSON has an empty "hits"), -1 with its kind:
- *   BAD_ARGUMENT     "orvo_reader_search: NULL query", "... bad flags 0x10",
+ *   BAD_ARGUMENT     "orvo_reader_search: NULL query", "... bad flags 0x80",
  *                    "... empty query" (nothing but blanks after folding)
  *   LIMIT            "orvo_reader_search: more than 32 words in \"...\""
  *   UNKNOWN_BOOK     "orvo_reader_search: unknown book \"Jhx\""
  *   MALFORMED        "orvo_reader_search: backward book range \"John-Luke\"",
+ *                    "... unclosed ( at position 1 of \"(faith\"" (the language),
  *                    "... empty book at position 5 of \"John,,Acts\""
  *   UNKNOWN_VERSION  "orvo_reader_search: unknown version \"xyz\""
  *   NO_VERSION       "orvo_reader_search: no version loaded"
@@ -436,6 +497,18 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  */
 ORVO_READER_API int orvo_reader_search(const char *query, const char *versions, const char *books,
                                        unsigned flags, int limit);
+
+/*
+ * orvo_reader_search with paging: the hits (or, with ORVO_READER_GROUP, the
+ * rows) from `offset` on (0 is the first), at most `limit`. Results, JSON and
+ * errors as orvo_reader_search, and besides BAD_ARGUMENT
+ * "orvo_reader_search: offset -1 out of 0 to 10000000" (beyond
+ * ORVO_READER_SEARCH_OFFSET_MAX). An offset past the end gives an
+ * empty page; the return value still says whether anything matched.
+ */
+ORVO_READER_API int orvo_reader_search_page(const char *query, const char *versions,
+                                            const char *books, unsigned flags, int offset,
+                                            int limit);
 
 /* Flag of orvo_reader_crossrefs: the verses that link to each verse of the
  * passage instead of those it links to. */

@@ -1,14 +1,28 @@
 // orvo_reader_search: full-text search in every script.
 //
-// The query is folded as the texts are (fold.h) and cut into words; each
-// version is made current, its folded copy fetched or built (folded.h) and
-// the books the filter allows scanned (search_match.h). Every matching verse
-// counts in "total"; the first `limit` become hits, each with its verse read
-// again from the core, cleaned, and folded once more with the map back to
-// its characters, which turns the match's place in the copy into a byte
-// range of "text".
+// Two ways of reading a query. The phrase search (without
+// ORVO_READER_QUERY): the query is folded as the texts are (fold.h) and cut
+// into words, and each version's folded copy (folded.h) is scanned for them
+// (search_match.h). The search language (ORVO_READER_QUERY): the query is
+// parsed (query.h) and evaluated over each version's word index
+// (word_index.h). Either way every matching verse of every version is
+// listed (for "total", "by_version", "by_book" and the paging), put in
+// order, and the page of hits asked for is written: each verse read again
+// from the core, cleaned, and folded once more with the map back to its
+// characters, which turns the places matched in the copy into byte ranges
+// of "text".
 #include <stdio.h>
 #include <string.h>
+
+#include <algorithm>
+#include <new>
+#include <atomic>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "aligned.h"
 #include "booknames.h"
@@ -18,8 +32,10 @@
 #include "json_out.h"
 #include "orvo_utf8.h"
 #include "orvo_bible_reader.h"
+#include "query.h"
 #include "search_books.h"
 #include "search_match.h"
+#include "word_index.h"
 #include "door.h"
 
 namespace {
@@ -27,84 +43,123 @@ namespace {
 const char FN[] = "orvo_reader_search";
 enum { DEFAULT_LIMIT = ORVO_READER_SEARCH_LIMIT, MAX_LIMIT = ORVO_READER_SEARCH_LIMIT_MAX };
 constexpr unsigned ALL_FLAGS = ORVO_READER_CASE | ORVO_READER_MARKS | ORVO_READER_ALL_WORDS |
-                               ORVO_READER_WHOLE_WORDS;
+                               ORVO_READER_WHOLE_WORDS | ORVO_READER_QUERY | ORVO_READER_RELEVANCE |
+                               ORVO_READER_GROUP;
 
-// What a hit needs.
-struct HitSink {
-  yyjson_mut_doc *doc;
-  yyjson_mut_val *hits;
-  const FoldedVersion *fv;
-  const ReaderShape *shape;
-  ReaderChapterCache cc;
-  FoldMemo *memo;
-  size_t word_len;  // folded bytes of the first word
-  long total;
-  long kept;
-  long limit;
-  bool failed;     // out of memory
-  FoldBuf refold;  // scratch: the verse folded again
-  FoldSpans spans;
-  FoldBuf clean;  // scratch: the verse cleaned
+// One matching verse: the version (index in the set), the verse ordinal,
+// for the phrase search the offset of its match in the folded verse, and
+// its score.
+struct Found {
+  int vi;
+  uint32_t k;
+  uint32_t match;
+  float score;
 };
 
-bool add_hit(HitSink *s, uint32_t k, size_t match) {
+// One version of the search, with what its hits need.
+struct VersionRun {
+  ReaderShape *shape = nullptr;
+  const FoldedVersion *fv = nullptr;
+  FoldedVersion fv_scratch{};
+  const WordIndex *ix = nullptr;
+  WordIndex ix_scratch{};
+  QueryEval ev;
+  long total = 0;
+  ~VersionRun() {
+    if (ix == &ix_scratch) word_index_release(&ix_scratch);
+    if (fv == &fv_scratch) folded_release(&fv_scratch);
+  }
+};
+
+struct Search {
+  yyjson_mut_doc *doc;
+  FoldMemo *memo;
+  bool language;
+  size_t word_len;  // the phrase search: folded bytes of the first word
+  std::vector<VersionRun> runs;
+  std::vector<Found> found;
+  FoldBuf refold{};  // scratch: a verse folded again
+  FoldSpans spans{};
+  FoldBuf clean{};  // scratch: a verse cleaned
+  std::vector<std::pair<size_t, size_t>> ranges;
+  ~Search() {
+    fold_buf_free(&refold);
+    fold_spans_free(&spans);
+    fold_buf_free(&clean);
+  }
+};
+
+// The hit object of f, or NULL when out of memory.
+yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
+  VersionRun &r = s->runs[(size_t)f.vi];
   int book, chapter, verse;
-  folded_position(s->fv, k, &book, &chapter, &verse);
+  folded_position(r.fv, f.k, &book, &chapter, &verse);
   const char *name = reader_book_name(book);
   size_t raw_len;
-  const char *raw = reader_verse(FN, s->shape, &s->cc, book, chapter, verse, &raw_len);
-  if (!raw) return false;
+  ReaderChapterCache cc{};
+  const char *raw = reader_verse(FN, r.shape, &cc, book, chapter, verse, &raw_len);
+  if (!raw) return nullptr;
   s->clean.len = 0;
-  if (fold_buf_reserve(&s->clean, 3 * raw_len + 1) != 0) return false;
+  if (fold_buf_reserve(&s->clean, 3 * raw_len + 1) != 0) return nullptr;
   const size_t len = orvo_utf8_clean(raw, raw_len, s->clean.data);
-  if (fold_with_spans(s->memo, s->clean.data, len, &s->refold, &s->spans) != 0) return false;
-  size_t src_start = 0, src_end = 0;
-  if (match + s->word_len <= s->refold.len)
-    fold_source_range(&s->spans, match, match + s->word_len, &src_start, &src_end);
+  if (fold_with_spans(s->memo, s->clean.data, len, &s->refold, &s->spans) != 0) return nullptr;
+  // The places matched, in the verse folded again (the same bytes as its
+  // folded copy), then in the text.
+  s->ranges.clear();
+  if (s->language) {
+    query_ranges(&r.ev, f.k, s->refold.data, s->refold.len, &s->ranges);
+  } else if (f.match + s->word_len <= s->refold.len) {
+    s->ranges.push_back({f.match, f.match + s->word_len});
+  }
+  yyjson_mut_doc *doc = s->doc;
+  yyjson_mut_val *matches = yyjson_mut_arr(doc);
+  if (!matches) return nullptr;
+  size_t first_start = 0, first_end = 0;
+  for (size_t i = 0; i < s->ranges.size(); i++) {
+    if (s->ranges[i].first >= s->ranges[i].second) continue;
+    size_t a, b;
+    fold_source_range(&s->spans, s->ranges[i].first, s->ranges[i].second, &a, &b);
+    if (i == 0) first_start = a, first_end = b;
+    yyjson_mut_val *m = yyjson_mut_arr(doc);
+    if (!m || !yyjson_mut_arr_add_uint(doc, m, a) || !yyjson_mut_arr_add_uint(doc, m, b) ||
+        !yyjson_mut_arr_append(matches, m))
+      return nullptr;
+  }
   char ref[128];
   snprintf(ref, sizeof ref, "%s %d:%d", name, chapter, verse);
   char local_ref[256];
-  size_t local_len = booknames_local_ref(booknames_lang_of_version(s->shape->id), book, chapter,
+  size_t local_len = booknames_local_ref(booknames_lang_of_version(r.shape->id), book, chapter,
                                          verse, local_ref, sizeof local_ref);
   // The same verse in English numbering, so hits of one verse in several
   // versions can be grouped; null where the verse has no English counterpart.
   char kjv[128];
-  size_t kjv_len = reader_english_ref(s->shape->id, book, chapter, verse, kjv, sizeof kjv);
-  yyjson_mut_doc *doc = s->doc;
-  yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, s->hits);
+  size_t kjv_len = reader_english_ref(r.shape->id, book, chapter, verse, kjv, sizeof kjv);
+  yyjson_mut_val *o = yyjson_mut_obj(doc);
   yyjson_mut_val *m = yyjson_mut_arr(doc);
   yyjson_mut_val *text = reader_json_str(doc, s->clean.data, len);
   yyjson_mut_val *kjv_ref = kjv_len ? yyjson_mut_strncpy(doc, kjv, kjv_len) : yyjson_mut_null(doc);
-  return o && m && text && kjv_ref &&
-         yyjson_mut_obj_add_strcpy(doc, o, "version", s->shape->label) &&
-         yyjson_mut_obj_add_strcpy(doc, o, "ref", ref) &&
-         yyjson_mut_obj_add_val(doc, o, "kjv_ref", kjv_ref) &&
-         yyjson_mut_obj_add_strncpy(doc, o, "local_ref", local_ref, local_len) &&
-         yyjson_mut_obj_add_str(doc, o, "book", name) &&
-         yyjson_mut_obj_add_int(doc, o, "book_number", book) &&
-         yyjson_mut_obj_add_int(doc, o, "chapter", chapter) &&
-         yyjson_mut_obj_add_int(doc, o, "verse", verse) &&
-         yyjson_mut_obj_add_val(doc, o, "text", text) &&
-         yyjson_mut_arr_add_uint(doc, m, src_start) && yyjson_mut_arr_add_uint(doc, m, src_end) &&
-         yyjson_mut_obj_add_val(doc, o, "match", m);
+  const bool ok = o && m && text && kjv_ref &&
+                  yyjson_mut_obj_add_strcpy(doc, o, "version", r.shape->label) &&
+                  yyjson_mut_obj_add_strcpy(doc, o, "ref", ref) &&
+                  yyjson_mut_obj_add_val(doc, o, "kjv_ref", kjv_ref) &&
+                  yyjson_mut_obj_add_strncpy(doc, o, "local_ref", local_ref, local_len) &&
+                  yyjson_mut_obj_add_str(doc, o, "book", name) &&
+                  yyjson_mut_obj_add_int(doc, o, "book_number", book) &&
+                  yyjson_mut_obj_add_int(doc, o, "chapter", chapter) &&
+                  yyjson_mut_obj_add_int(doc, o, "verse", verse) &&
+                  yyjson_mut_obj_add_val(doc, o, "text", text) &&
+                  yyjson_mut_arr_add_uint(doc, m, first_start) &&
+                  yyjson_mut_arr_add_uint(doc, m, first_end) &&
+                  yyjson_mut_obj_add_val(doc, o, "match", m) &&
+                  yyjson_mut_obj_add_val(doc, o, "matches", matches) &&
+                  (!with_score || yyjson_mut_obj_add_real(doc, o, "score", (double)f.score));
+  return ok ? o : nullptr;
 }
 
-int on_hit(void *ctx, uint32_t k, size_t match) {
-  HitSink *s = static_cast<HitSink *>(ctx);
-  s->total++;
-  if (s->kept >= s->limit) return 0;
-  s->kept++;
-  if (!add_hit(s, k, match)) {
-    s->failed = true;
-    return 1;
-  }
+int collect_hit(void *ctx, uint32_t k, size_t match) {
+  auto *c = static_cast<std::pair<Search *, int> *>(ctx);
+  c->first->found.push_back({c->second, k, (uint32_t)match, 0.0f});
   return 0;
-}
-
-void release_sink(HitSink *s) {
-  fold_buf_free(&s->refold);
-  fold_spans_free(&s->spans);
-  fold_buf_free(&s->clean);
 }
 
 bool add_flags(yyjson_mut_doc *doc, yyjson_mut_val *root, unsigned flags) {
@@ -113,10 +168,10 @@ bool add_flags(yyjson_mut_doc *doc, yyjson_mut_val *root, unsigned flags) {
   static const struct {
     unsigned bit;
     const char *name;
-  } names[] = {{ORVO_READER_CASE, "case"},
-               {ORVO_READER_MARKS, "marks"},
-               {ORVO_READER_ALL_WORDS, "all_words"},
-               {ORVO_READER_WHOLE_WORDS, "whole_words"}};
+  } names[] = {{ORVO_READER_CASE, "case"},           {ORVO_READER_MARKS, "marks"},
+               {ORVO_READER_ALL_WORDS, "all_words"}, {ORVO_READER_WHOLE_WORDS, "whole_words"},
+               {ORVO_READER_QUERY, "query"},         {ORVO_READER_RELEVANCE, "relevance"},
+               {ORVO_READER_GROUP, "group"}};
   for (const auto &n : names)
     if ((flags & n.bit) && !yyjson_mut_arr_add_str(doc, a, n.name)) return false;
   return yyjson_mut_obj_add_val(doc, root, "flags", a);
@@ -129,24 +184,166 @@ int fold_query(const char *query, unsigned flags, FoldBuf *out) {
   return fold_append(memo, query, strlen(query), out);
 }
 
-int search(const char *query, const char *versions, const char *books, unsigned flags, int limit_in,
-           yyjson_mut_doc *doc, FoldBuf *folded_query, unsigned char **scratch) {
+// "by_version" and "by_book".
+bool add_totals(Search *s, yyjson_mut_val *root) {
+  yyjson_mut_doc *doc = s->doc;
+  yyjson_mut_val *bv = yyjson_mut_arr(doc);
+  if (!bv || !yyjson_mut_obj_add_val(doc, root, "by_version", bv)) return false;
+  long books[READER_BOOK_COUNT + 1] = {0};
+  // The book of each hit, found from the last one's when the hits are in
+  // canonical order (the book only moves on within a version).
+  int book = 1, last_vi = -1;
+  uint32_t last_k = 0;
+  for (const Found &f : s->found) {
+    VersionRun &r = s->runs[(size_t)f.vi];
+    r.total++;
+    if (f.vi != last_vi || f.k < last_k) book = 1;
+    while (book < READER_BOOK_COUNT && r.fv->book_first[book + 1] <= f.k) book++;
+    books[book]++;
+    last_vi = f.vi;
+    last_k = f.k;
+  }
+  for (const VersionRun &r : s->runs) {
+    yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, bv);
+    if (!o || !yyjson_mut_obj_add_strcpy(doc, o, "version", r.shape->label) ||
+        !yyjson_mut_obj_add_int(doc, o, "total", r.total))
+      return false;
+  }
+  yyjson_mut_val *bb = yyjson_mut_arr(doc);
+  if (!bb || !yyjson_mut_obj_add_val(doc, root, "by_book", bb)) return false;
+  for (int b = 1; b <= READER_BOOK_COUNT; b++) {
+    if (!books[b]) continue;
+    yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, bb);
+    if (!o || !yyjson_mut_obj_add_str(doc, o, "book", reader_book_name(b)) ||
+        !yyjson_mut_obj_add_int(doc, o, "book_number", b) ||
+        !yyjson_mut_obj_add_int(doc, o, "total", books[b]))
+      return false;
+  }
+  return true;
+}
+
+// The hits from offset on, at most limit, as "hits"; with group, the rows of
+// hits that share a kjv_ref (in the order of their first hit) as "groups",
+// counted in "total_groups", the page taken of the rows.
+bool add_page(Search *s, yyjson_mut_val *root, long offset, long limit, bool group,
+              bool with_score) {
+  yyjson_mut_doc *doc = s->doc;
+  if (!group) {
+    yyjson_mut_val *hits = yyjson_mut_arr(doc);
+    if (!hits || !yyjson_mut_obj_add_val(doc, root, "hits", hits)) return false;
+    for (long i = offset; i < (long)s->found.size() && i < offset + limit; i++) {
+      yyjson_mut_val *h = hit_of(s, s->found[(size_t)i], with_score);
+      if (!h || !yyjson_mut_arr_append(hits, h)) return false;
+    }
+    return true;
+  }
+  std::unordered_map<std::string, size_t> row_of;
+  std::vector<std::vector<size_t>> rows;
+  for (size_t i = 0; i < s->found.size(); i++) {
+    const Found &f = s->found[i];
+    VersionRun &r = s->runs[(size_t)f.vi];
+    int book, chapter, verse;
+    folded_position(r.fv, f.k, &book, &chapter, &verse);
+    char kjv[128];
+    const size_t n = reader_english_ref(r.shape->id, book, chapter, verse, kjv, sizeof kjv);
+    if (n == 0) {
+      rows.push_back({i});
+      continue;
+    }
+    auto it = row_of.emplace(std::string(kjv, n), rows.size());
+    if (it.second)
+      rows.push_back({i});
+    else
+      rows[it.first->second].push_back(i);
+  }
+  yyjson_mut_val *groups = yyjson_mut_arr(doc);
+  if (!groups || !yyjson_mut_obj_add_int(doc, root, "total_groups", (int64_t)rows.size()) ||
+      !yyjson_mut_obj_add_val(doc, root, "groups", groups))
+    return false;
+  for (long g = offset; g < (long)rows.size() && g < offset + limit; g++) {
+    yyjson_mut_val *row = yyjson_mut_arr_add_obj(doc, groups);
+    yyjson_mut_val *hits = yyjson_mut_arr(doc);
+    if (!row || !hits) return false;
+    yyjson_mut_val *first = nullptr;
+    for (size_t i : rows[(size_t)g]) {
+      yyjson_mut_val *h = hit_of(s, s->found[i], with_score);
+      if (!h || !yyjson_mut_arr_append(hits, h)) return false;
+      if (!first) first = h;
+    }
+    yyjson_mut_val *kjv = yyjson_mut_obj_get(first, "kjv_ref");
+    if (!yyjson_mut_obj_add_val(doc, row, "kjv_ref", yyjson_mut_val_mut_copy(doc, kjv)) ||
+        !yyjson_mut_obj_add_val(doc, row, "hits", hits))
+      return false;
+  }
+  return true;
+}
+
+// The most threads that build the folded copies and word indexes of one
+// search at once.
+enum { PREBUILD_THREADS = 8 };
+
+// The copies and indexes a search over several built-in versions needs and
+// the process lacks, built on threads of their own at once (each is built
+// once per process all the same: reader/once.h). A build that fails here
+// publishes nothing, and the search's own request meets the failure again
+// and reports it.
+void prebuild(const ReaderVersionSet &set, unsigned fold_flags) {
+  std::vector<ReaderShape *> todo;
+  for (int i = 0; i < set.count; i++)
+    if (set.v[i]->row >= 0 && !word_index_built(set.v[i]->row, fold_flags))
+      todo.push_back(set.v[i]);
+  if (todo.size() < 2) return;
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t n = std::min({todo.size(), cores, (size_t)PREBUILD_THREADS});
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+  try {
+    for (size_t t = 0; t < n; t++)
+      pool.emplace_back([&] {
+        for (size_t i; (i = next++) < todo.size();) {
+          FoldedVersion fv_scratch{};
+          const FoldedVersion *fv = folded_get(FN, todo[i], fold_flags, &fv_scratch);
+          WordIndex ix_scratch{};
+          if (fv && fv != &fv_scratch) word_index_get(FN, fv, &ix_scratch);
+        }
+      });
+  } catch (const std::system_error &) {
+    // fewer threads (or none): what is left is built by the search itself
+  }
+  for (std::thread &t : pool) t.join();
+}
+
+int search(const char *query, const char *versions, const char *books, unsigned flags,
+           int offset_in, int limit_in, yyjson_mut_doc *doc, FoldBuf *folded_query,
+           unsigned char **scratch, Search *s) {
   char q[READER_QUOTE_SIZE];
   if (!query) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "NULL query");
   if (flags & ~ALL_FLAGS)
     return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "bad flags 0x%x", flags);
+  if (offset_in < 0 || offset_in > ORVO_READER_SEARCH_OFFSET_MAX)
+    return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "offset %d out of 0 to %d", offset_in,
+                       ORVO_READER_SEARCH_OFFSET_MAX);
   const unsigned fold_flags = flags & (FOLD_CASE | FOLD_MARKS);
-  if (fold_query(query, fold_flags, folded_query) != 0) return reader_oom(FN);
-  *scratch = static_cast<unsigned char *>(reader_malloc(folded_query->len + 1));
-  if (!*scratch) return reader_oom(FN);
+  s->language = flags & ORVO_READER_QUERY;
+  Query parsed;
   SearchPlan plan;
-  const int words = search_plan(&plan, folded_query->data, folded_query->len,
-                                flags & ORVO_READER_ALL_WORDS, !(flags & ORVO_READER_CASE),
-                                flags & ORVO_READER_WHOLE_WORDS, *scratch);
-  if (words < 0)
-    return reader_fail(ORVO_READER_E_LIMIT, FN, "more than %d words in %s", SEARCH_MAX_WORDS,
-                       reader_quote(query, strlen(query), q));
-  if (words == 0) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "empty query");
+  if (s->language) {
+    const int rc = query_parse(FN, query, fold_flags, flags & ORVO_READER_WHOLE_WORDS, &parsed);
+    if (rc < 0) return -1;
+    if (rc == 1) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "empty query");
+  } else {
+    if (fold_query(query, fold_flags, folded_query) != 0) return reader_oom(FN);
+    *scratch = static_cast<unsigned char *>(reader_malloc(folded_query->len + 1));
+    if (!*scratch) return reader_oom(FN);
+    const int words = search_plan(&plan, folded_query->data, folded_query->len,
+                                  flags & ORVO_READER_ALL_WORDS, !(flags & ORVO_READER_CASE),
+                                  flags & ORVO_READER_WHOLE_WORDS, *scratch);
+    if (words < 0)
+      return reader_fail(ORVO_READER_E_LIMIT, FN, "more than %d words in %s", SEARCH_MAX_WORDS,
+                         reader_quote(query, strlen(query), q));
+    if (words == 0) return reader_fail(ORVO_READER_E_BAD_ARGUMENT, FN, "empty query");
+    s->word_len = plan.words[0].n;
+  }
   bool allowed[READER_BOOK_COUNT + 1];
   // Book names are read in the languages of the versions, in their order.
   const char *lang_ids[READER_MAX_VERSIONS];
@@ -162,9 +359,8 @@ int search(const char *query, const char *versions, const char *books, unsigned 
 
   yyjson_mut_val *root = yyjson_mut_obj(doc);
   yyjson_mut_val *ids = yyjson_mut_arr(doc);
-  yyjson_mut_val *hits = yyjson_mut_arr(doc);
   yyjson_mut_val *qv = reader_json_str(doc, query, strlen(query));
-  if (!root || !ids || !hits || !qv) return reader_oom(FN);
+  if (!root || !ids || !qv) return reader_oom(FN);
   yyjson_mut_doc_set_root(doc, root);
   bool ok = yyjson_mut_obj_add_val(doc, root, "query", qv) &&
             yyjson_mut_obj_add_val(doc, root, "versions", ids);
@@ -172,57 +368,71 @@ int search(const char *query, const char *versions, const char *books, unsigned 
     ok = yyjson_mut_arr_add_strcpy(doc, ids, set.v[i]->label);
   yyjson_mut_val *bv = books && books[0] ? reader_json_str(doc, books, strlen(books))
                                          : yyjson_mut_null(doc);
-  ok = ok && bv && yyjson_mut_obj_add_val(doc, root, "books", bv) && add_flags(doc, root, flags);
+  const bool relevance = s->language && (flags & ORVO_READER_RELEVANCE);
+  const long limit = limit_in <= 0 ? DEFAULT_LIMIT : limit_in > MAX_LIMIT ? MAX_LIMIT : limit_in;
+  ok = ok && bv && yyjson_mut_obj_add_val(doc, root, "books", bv) && add_flags(doc, root, flags) &&
+       yyjson_mut_obj_add_str(doc, root, "order", relevance ? "relevance" : "canonical") &&
+       yyjson_mut_obj_add_int(doc, root, "offset", offset_in) &&
+       yyjson_mut_obj_add_int(doc, root, "limit", limit);
   if (!ok) return reader_oom(FN);
 
-  HitSink sink{};
-  sink.doc = doc;
-  sink.hits = hits;
-  sink.memo = folded_memo(fold_flags);
-  sink.word_len = plan.words[0].n;
-  sink.limit = limit_in <= 0 ? DEFAULT_LIMIT : limit_in > MAX_LIMIT ? MAX_LIMIT : limit_in;
-  int rc = 0;
-  for (int i = 0; rc == 0 && i < set.count; i++) {
-    ReaderShape *shape = set.v[i];
-    FoldedVersion scratch_copy{};
-    const FoldedVersion *fv = folded_get(FN, shape, fold_flags, &scratch_copy);
-    if (!fv) {
-      rc = -1;
-      break;
+  s->doc = doc;
+  s->memo = folded_memo(fold_flags);
+  if (!s->memo) return reader_oom(FN);
+  if (s->language) prebuild(set, fold_flags);
+  s->runs = std::vector<VersionRun>((size_t)set.count);  // not moved from here on
+  for (int i = 0; i < set.count; i++) {
+    VersionRun &r = s->runs[(size_t)i];
+    r.shape = set.v[i];
+    r.fv = folded_get(FN, r.shape, fold_flags, &r.fv_scratch);
+    if (!r.fv) return -1;
+    if (s->language) {
+      r.ix = word_index_get(FN, r.fv, &r.ix_scratch);
+      if (!r.ix) return -1;
+      if (query_eval(FN, &parsed, r.ix, r.shape, relevance, &r.ev) != 0) return -1;
+      int b = 1;  // the book of verse k: verses come in order, so it only moves on
+      for (size_t j = 0; j < r.ev.verses.size(); j++) {
+        const uint32_t k = r.ev.verses[j];
+        while (b < READER_BOOK_COUNT && r.fv->book_first[b + 1] <= k) b++;
+        if (allowed[b]) s->found.push_back({i, k, 0, relevance ? r.ev.scores[j] : 0.0f});
+      }
+    } else {
+      std::pair<Search *, int> ctx{s, i};
+      // Runs of allowed books, each scanned as one range.
+      for (int b = 1; b <= READER_BOOK_COUNT; b++) {
+        if (!allowed[b]) continue;
+        int e = b;
+        while (e < READER_BOOK_COUNT && allowed[e + 1]) e++;
+        search_verses(&plan, r.fv->text, r.fv->starts, r.fv->book_first[b], r.fv->book_first[e + 1],
+                      collect_hit, &ctx);
+        b = e;
+      }
     }
-    sink.fv = fv;
-    sink.shape = shape;
-    sink.cc = ReaderChapterCache{};
-    // Runs of allowed books, each scanned as one range.
-    for (int b = 1; !sink.failed && b <= READER_BOOK_COUNT; b++) {
-      if (!allowed[b]) continue;
-      int e = b;
-      while (e < READER_BOOK_COUNT && allowed[e + 1]) e++;
-      search_verses(&plan, fv->text, fv->starts, fv->book_first[b], fv->book_first[e + 1], on_hit,
-                    &sink);
-      b = e;
-    }
-    if (fv == &scratch_copy) folded_release(&scratch_copy);
-    if (sink.failed) rc = reader_oom(FN);
   }
-  release_sink(&sink);
-  if (rc != 0) return rc;
-  if (!yyjson_mut_obj_add_int(doc, root, "total", sink.total) ||
-      !yyjson_mut_obj_add_val(doc, root, "hits", hits))
+  if (relevance)
+    std::stable_sort(s->found.begin(), s->found.end(),
+                     [](const Found &a, const Found &b) { return a.score > b.score; });
+  if (!yyjson_mut_obj_add_int(doc, root, "total", (int64_t)s->found.size()) ||
+      !add_totals(s, root) ||
+      !add_page(s, root, offset_in, limit, flags & ORVO_READER_GROUP, relevance))
     return reader_oom(FN);
-  return sink.total > 0 ? 0 : 1;
+  return s->found.empty() ? 1 : 0;
 }
 
-}  // namespace
-
-extern "C" int orvo_reader_search(const char *query, const char *versions, const char *books,
-                                  unsigned flags, int limit) {
+int search_call(const char *query, const char *versions, const char *books, unsigned flags,
+                int offset, int limit) {
   reader_set_result(nullptr, 0);
   yyjson_mut_doc *doc = reader_doc_new();
   if (!doc) return reader_oom(FN);
   FoldBuf folded_query{};
   unsigned char *scratch = nullptr;
-  const int rc = search(query, versions, books, flags, limit, doc, &folded_query, &scratch);
+  int rc;
+  try {
+    Search s{};
+    rc = search(query, versions, books, flags, offset, limit, doc, &folded_query, &scratch, &s);
+  } catch (const std::bad_alloc &) {
+    rc = reader_oom(FN);
+  }
   fold_buf_free(&folded_query);
   reader_free(scratch);
   if (rc < 0) {
@@ -236,4 +446,16 @@ extern "C" int orvo_reader_search(const char *query, const char *versions, const
                        reader_quote(query, strlen(query), q));
   }
   return 0;
+}
+
+}  // namespace
+
+extern "C" int orvo_reader_search(const char *query, const char *versions, const char *books,
+                                  unsigned flags, int limit) {
+  return search_call(query, versions, books, flags, 0, limit);
+}
+
+extern "C" int orvo_reader_search_page(const char *query, const char *versions, const char *books,
+                                       unsigned flags, int offset, int limit) {
+  return search_call(query, versions, books, flags, offset, limit);
 }

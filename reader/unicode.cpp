@@ -59,6 +59,21 @@ int uni_is_word_char(int32_t cp) {
   return c >= UTF8PROC_CATEGORY_LU && c <= UTF8PROC_CATEGORY_NO;
 }
 
+int uni_is_own_word(int32_t cp) {
+  if (cp < 0x80) return 0;
+  const utf8proc_property_t *p = utf8proc_get_property(cp);
+  if (p->category != UTF8PROC_CATEGORY_LO && p->category != UTF8PROC_CATEGORY_LM) return 0;
+  if (utf8proc_charwidth(cp) != 2) return 0;
+  switch (p->boundclass) {
+    case UTF8PROC_BOUNDCLASS_L:
+    case UTF8PROC_BOUNDCLASS_V:
+    case UTF8PROC_BOUNDCLASS_T:
+    case UTF8PROC_BOUNDCLASS_LV:
+    case UTF8PROC_BOUNDCLASS_LVT: return 0;  // Hangul
+    default: return 1;
+  }
+}
+
 int uni_is_blank(int32_t cp) {
   if (cp >= 9 && cp <= 13) return 1;
   const int c = utf8proc_category(cp);

@@ -31,6 +31,14 @@ int uni_is_mark(int32_t cp);
 // A part of a word for search: a letter, a mark or any number (L*, M*, N*).
 int uni_is_word_char(int32_t cp);
 
+// A character that is a word of its own in search: the letters of scripts
+// written without blanks between words (Han ideographs, hiragana, katakana
+// and their marks of repetition and length), so that a run of them is read
+// as a phrase of characters. Told from utf8proc's tables: a wide (East Asian
+// width 2) letter of category Lo or Lm that is not a Hangul syllable or jamo
+// (Korean puts blanks between its words).
+int uni_is_own_word(int32_t cp);
+
 // A blank: a space separator, a line or paragraph separator, or a tab, line
 // feed, vertical tab, form feed or carriage return.
 int uni_is_blank(int32_t cp);

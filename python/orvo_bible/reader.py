@@ -49,7 +49,8 @@ from . import core
 __all__ = [
     "Verse", "Passage", "Book", "BookList", "SearchHit", "SearchResult",
     "passage", "books", "search", "json_text", "last_error", "library", "library_path",
-    "CASE", "MARKS", "ALL_WORDS", "WHOLE_WORDS",
+    "CASE", "MARKS", "ALL_WORDS", "WHOLE_WORDS", "QUERY", "RELEVANCE", "GROUP",
+    "SearchGroup", "BookTotal",
 ]
 
 SONAME = "liborvo_bible_reader.so.1"
@@ -59,7 +60,11 @@ CASE = 0x1
 MARKS = 0x2
 ALL_WORDS = 0x4
 WHOLE_WORDS = 0x8
+QUERY = 0x10       # the query is in the search language
+RELEVANCE = 0x20   # hits by relevance
+GROUP = 0x40       # hits of one verse across versions in one row
 LIMIT_MAX = 100_000  # ORVO_READER_SEARCH_LIMIT_MAX: the most hits one search returns
+OFFSET_MAX = 10_000_000  # ORVO_READER_SEARCH_OFFSET_MAX: the largest offset of a page
 
 Names = Union[str, Iterable[str], None]
 # A version's own reference of an aligned row: one, several (a split or
@@ -149,6 +154,16 @@ class SearchHit:
     match: Tuple[int, int]
     kjv_ref: Optional[str] = None
     local_ref: Optional[str] = None
+    #: every range matched by every term, bytes of the UTF-8 text, ascending
+    matches: Tuple[Tuple[int, int], ...] = ()
+    #: with order="relevance"
+    score: Optional[float] = None
+
+    @property
+    def marked(self) -> Tuple[str, ...]:
+        """The text of each range in ``matches``."""
+        data = self.text.encode("utf-8")
+        return tuple(data[a:b].decode("utf-8", "replace") for a, b in self.matches)
 
     @property
     def span(self) -> Tuple[int, int]:
@@ -177,6 +192,34 @@ class SearchResult:
     flags: Tuple[str, ...]
     total: int
     hits: Tuple[SearchHit, ...]
+    order: str = "canonical"
+    offset: int = 0
+    limit: int = 0
+    #: matching verses per version, in the order of ``versions``
+    by_version: Tuple[Tuple[str, int], ...] = ()
+    #: matching verses per book (books with hits only, canonical order)
+    by_book: Tuple["BookTotal", ...] = ()
+    #: with group=True, in place of ``hits``: one row per English verse
+    groups: Tuple["SearchGroup", ...] = ()
+    total_groups: int = 0
+
+
+@dataclass(frozen=True)
+class BookTotal:
+    """The number of matching verses in one book, summed over the versions."""
+
+    book: str
+    book_number: int
+    total: int
+
+
+@dataclass(frozen=True)
+class SearchGroup:
+    """The hits of one verse (one English reference, ``kjv_ref``) in the
+    versions searched."""
+
+    kjv_ref: Optional[str]
+    hits: Tuple[SearchHit, ...]
 
 
 # ---- opening the library
@@ -190,6 +233,9 @@ _PROTOTYPES = (
     ("orvo_reader_last_error", ctypes.c_char_p, []),
     ("orvo_reader_search", ctypes.c_int,
      [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_uint, ctypes.c_int]),
+    ("orvo_reader_search_page", ctypes.c_int,
+     [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_uint, ctypes.c_int,
+      ctypes.c_int]),
     ("orvo_reader_aligned", ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p]),
     ("orvo_reader_last_error_code", ctypes.c_int, []),
     ("orvo_reader_core_error_code", ctypes.c_int, []),
@@ -322,40 +368,76 @@ def books(version: Optional[str] = None) -> BookList:
              local_name=b.get("local_name")) for b in doc["books"]))
 
 
+def _hit(h: Dict[str, Any]) -> SearchHit:
+    return SearchHit(
+        version=h["version"], ref=h["ref"], book=h["book"], book_number=h["book_number"],
+        chapter=h["chapter"], verse=h["verse"], text=h["text"], match=tuple(h["match"]),
+        kjv_ref=h.get("kjv_ref"), local_ref=h.get("local_ref"),
+        matches=tuple(tuple(m) for m in h.get("matches", ())), score=h.get("score"))
+
+
 def search(query: str, versions: Names = None, books: Names = None, case: bool = True,
            marks: bool = True, all_words: bool = False, whole_words: bool = False,
-           limit: int = 1000) -> SearchResult:
+           limit: int = 1000, offset: int = 0, order: str = "canonical", group: bool = False,
+           syntax: str = "query", parts: bool = False) -> SearchResult:
     """Searches the versions named (None: every built-in version this thread
     has read through the reader, in the order first read, or the current
     version when it has read none, e.g. an import).
+
+    query: the search language (syntax="query", the default): words (all of
+    them, any order, whole words), "phrases", OR, NOT or -word, parentheses,
+    word* (prefix), a NEAR/n b, /regex/; a Han or kana character is a word of
+    its own. With syntax="phrase", the plain search: the query is one phrase
+    (with all_words, its words).
 
     books: None for all, or books, ranges ("Matthew-John") and "ot", "nt",
     "apocrypha", comma-separated or as a sequence. case: fold case in every
     script; marks: ignore accents, points and other combining marks, and read
     đ ł ø ħ œ æ as d l o h oe ae (both on by default, as in the tool and the
     server; case=False, marks=False is the exact search);
-    all_words: every word of the query anywhere in the verse; whole_words: no
-    letter or digit right before or after a match. limit: hits returned, 1 to
-    100,000 (``total`` counts them all).
+    whole_words: no letter or digit right before or after a match (always so
+    in the language unless parts=True, which finds its words inside words).
+    limit: hits returned, 1 to 100,000 (``total`` counts them all), from
+    ``offset``; order: "canonical" or "relevance" (each hit with a score);
+    group: the hits of one verse across versions as one row of ``groups``.
     """
-    if not isinstance(limit, int) or isinstance(limit, bool):
-        raise TypeError("limit must be int, not %s" % type(limit).__name__)
+    for name, value in (("limit", limit), ("offset", offset)):
+        if not isinstance(value, int) or isinstance(value, bool):
+            raise TypeError("%s must be int, not %s" % (name, type(value).__name__))
     if not 1 <= limit <= LIMIT_MAX:
         raise ValueError("limit must be 1 to %d, not %d" % (LIMIT_MAX, limit))
+    if not 0 <= offset <= OFFSET_MAX:
+        raise ValueError("offset must be 0 to %d, not %d" % (OFFSET_MAX, offset))
+    if order not in ("canonical", "relevance"):
+        raise ValueError("order must be 'canonical' or 'relevance', not %r" % (order,))
+    if syntax not in ("query", "phrase"):
+        raise ValueError("syntax must be 'query' or 'phrase', not %r" % (syntax,))
     flags = ((CASE if case else 0) | (MARKS if marks else 0) |
              (ALL_WORDS if all_words else 0) | (WHOLE_WORDS if whole_words else 0))
-    fn = _function("orvo_reader_search")
+    if syntax == "query":
+        flags |= QUERY | (0 if parts else WHOLE_WORDS)
+    if order == "relevance":
+        flags |= RELEVANCE
+    if group:
+        flags |= GROUP
+    fn = _function("orvo_reader_search_page")
     doc = _call(fn(core._arg(query, "query"), _names(versions, "versions"),
-                   _names(books, "books"), flags, limit), found_nothing_raises=False)
+                   _names(books, "books"), flags, offset, limit), found_nothing_raises=False)
     if not doc:
         doc = {"query": query, "versions": [], "books": None, "flags": [], "total": 0, "hits": []}
-    hits = tuple(SearchHit(
-        version=h["version"], ref=h["ref"], book=h["book"], book_number=h["book_number"],
-        chapter=h["chapter"], verse=h["verse"], text=h["text"], match=tuple(h["match"]),
-        kjv_ref=h.get("kjv_ref"), local_ref=h.get("local_ref")) for h in doc.get("hits", []))
+    hits = tuple(_hit(h) for h in doc.get("hits", []))
+    groups = tuple(SearchGroup(kjv_ref=g.get("kjv_ref"), hits=tuple(_hit(h) for h in g["hits"]))
+                   for g in doc.get("groups", []))
     return SearchResult(query=doc["query"], versions=tuple(doc.get("versions", [])),
                         books=doc.get("books"), flags=tuple(doc.get("flags", [])),
-                        total=doc.get("total", len(hits)), hits=hits)
+                        total=doc.get("total", len(hits)), hits=hits,
+                        order=doc.get("order", order), offset=doc.get("offset", offset),
+                        limit=doc.get("limit", limit),
+                        by_version=tuple((v["version"], v["total"])
+                                         for v in doc.get("by_version", [])),
+                        by_book=tuple(BookTotal(b["book"], b["book_number"], b["total"])
+                                      for b in doc.get("by_book", [])),
+                        groups=groups, total_groups=doc.get("total_groups", 0))
 
 
 def json_text() -> str:

@@ -220,15 +220,18 @@ def test_several_versions_align_by_meaning_unless_asked_not_to():
 # ---- search
 
 @pytest.mark.parametrize("query, versions, options, ref, matched", [
-    ("dieu a tant aime", "lsg", {"marks": True}, "John 3:16", "Dieu a tant aimé"),
-    ("ВОЗЛЮБИЛ БОГ", "synodal", {}, "John 3:16", "возлюбил Бог"),
-    ("ο λογος", "ubsgreek", {"books": "John", "limit": 1}, "John 1:1", "ὁ λόγος"),
-    ("Duc Chua Troi", "vi_vietnamese", {"books": "Gen", "limit": 1}, "Genesis 1:1", "Đức Chúa Trời"),
+    ('"dieu a tant aime"', "lsg", {"marks": True}, "John 3:16", "Dieu a tant aimé"),
+    ('"ВОЗЛЮБИЛ БОГ"', "synodal", {}, "John 3:16", "возлюбил Бог"),
+    ('"ο λογος"', "ubsgreek", {"books": "John", "limit": 1}, "John 1:1", "ὁ λόγος"),
+    ('"Duc Chua Troi"', "vi_vietnamese", {"books": "Gen", "limit": 1}, "Genesis 1:1", "Đức Chúa Trời"),
+    ("dieu a tant aime", "lsg", {"syntax": "phrase"}, "John 3:16", "Dieu a tant aimé"),
     ("ΛΟΓΟΣ", "byz", {"books": "John", "limit": 1, "marks": False}, "John 1:1", "λογος"),
     ("ΛΟΓΟΣ", "byz", {"books": "John", "limit": 1}, "John 1:1", "λογος"),
     ("太初有道", "cuv", {}, "John 1:1", "太初有道"),
-    ("charity hope", "kjv", {"all_words": True, "whole_words": True, "books": ["1 Cor"]},
+    ("charity hope", "kjv", {"all_words": True, "whole_words": True, "books": ["1 Cor"],
+                             "syntax": "phrase"},
      "1 Corinthians 13:13", "charity"),  # all words: the match is the first word's
+    ("charity hope", "kjv", {"books": ["1 Cor"]}, "1 Corinthians 13:13", "hope"),  # the first range
 ])
 @fresh_thread
 def test_search_hits_with_character_spans(query, versions, options, ref, matched):
@@ -261,6 +264,61 @@ def test_search_without_hits_and_refusals():
 WORDS_33 = " ".join("слово%d" % i for i in range(33))
 
 
+@pytest.mark.parametrize("query, versions, ref, marked", [
+    ('"ο λογος" θεον', "byz", "John 1:1", ("ο λογος", "ο λογος", "θεον", "ο λογος")),
+    ("בראשית -ירמיהו", "wlc", "Genesis 1:1", ("בְּרֵאשִׁ֖ית",)),
+    ("возлюб* NEAR/1 бог", "synodal", "John 3:16", ("возлюбил Бог",)),
+    ("世人 獨生子", "cuv", "John 3:16", ("世人", "獨生子")),
+    ("aim* Dieu monde", "lsg", "John 3:16", ("Dieu", "aimé", "monde")),
+    ('"in the beginning"', "darby", "John 1:1", ("In [the] beginning",)),
+])
+@fresh_thread
+def test_search_language_marks_every_term(query, versions, ref, marked):
+    result = reader.search(query, versions, limit=1000)
+    hit = next(h for h in result.hits if h.ref == ref)
+    assert hit.marked == marked
+    assert hit.match == hit.matches[0]
+    assert sum(b.total for b in result.by_book) == result.total
+    assert result.by_version == ((versions, result.total),)
+
+
+@fresh_thread
+def test_search_pages_relevance_and_groups():
+    whole = reader.search("faith NEAR/3 works", "kjv")
+    pages = [reader.search("faith NEAR/3 works", "kjv", offset=o, limit=3)
+             for o in range(0, whole.total, 3)]
+    assert [h.ref for p in pages for h in p.hits] == [h.ref for h in whole.hits]
+    assert pages[-1].offset == 3 * (len(pages) - 1)
+    ranked = reader.search('"love one another" OR (love one another)', "kjv", order="relevance")
+    scores = [h.score for h in ranked.hits]
+    assert ranked.order == "relevance" and scores == sorted(scores, reverse=True)
+    assert "love one another" in ranked.hits[0].text.lower()
+    grouped = reader.search("word OR parole OR слово", ["kjv", "lsg", "synodal"], books="John",
+                            group=True, limit=2)
+    assert grouped.hits == () and len(grouped.groups) == 2 and grouped.total_groups >= 2
+    assert grouped.groups[0].kjv_ref == "John 1:1"
+    assert [h.version for h in grouped.groups[0].hits] == ["kjv", "lsg", "synodal"]
+    assert reader.search("lov", "kjv", parts=True).total > reader.search("lov", "kjv").total
+    for bad in ({"offset": -1}, {"order": "best"}, {"syntax": "regex"}):
+        with pytest.raises(ValueError):
+            reader.search("love", "kjv", **bad)
+
+
+@pytest.mark.parametrize("query, code, message", [
+    ("(faith", E.MALFORMED, 'orvo_reader_search: unclosed ( at position 1 of "(faith"'),
+    ("λόγος OR", E.MALFORMED,
+     'orvo_reader_search: OR without a term after it at position 12 of "λόγος OR"'),
+    ("nosuch:x", E.MALFORMED, 'orvo_reader_search: unknown field "nosuch" at position 1 of "nosuch:x"'),
+])
+@fresh_thread
+def test_search_language_refusals(query, code, message):
+    err = expect_error(ob.BadArgument, message, reader.search, query, "kjv")
+    assert err.code is code
+    with pytest.raises(ob.OrvoBibleError) as info:
+        reader.search("a " * 1001, "kjv")
+    assert info.value.code is E.LIMIT and "more than 1000 terms" in str(info.value)
+
+
 @pytest.mark.parametrize("args, options, code, message", [
     (("λόγος", "byz"), {"books": "Κατα"}, E.UNKNOWN_BOOK,
      'orvo_reader_search: unknown book "Κατα"'),
@@ -275,7 +333,7 @@ WORDS_33 = " ".join("слово%d" % i for i in range(33))
     (("λόγος", "Ελληνικά"), {}, E.UNKNOWN_VERSION,
      'orvo_reader_search: unknown version "Ελληνικά"'),
     (("", "kjv"), {}, E.BAD_ARGUMENT, "orvo_reader_search: empty query"),
-    ((WORDS_33, "synodal"), {"all_words": True}, E.LIMIT,
+    ((WORDS_33, "synodal"), {"all_words": True, "syntax": "phrase"}, E.LIMIT,
      'orvo_reader_search: more than 32 words in "слово0 слово1 слово2 сл"...'),
 ])
 @fresh_thread

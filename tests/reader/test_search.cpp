@@ -141,11 +141,12 @@ TEST(ReaderSearch, JsonShapeAndFlags) {
   EXPECT_EQ(f.hits[0].book_number, 43);
   EXPECT_EQ(matched(f.hits[0]), "Слово");
   // Keys in order.
-  const char *keys[] = {"query", "versions", "books", "flags", "total", "hits"};
+  const char *keys[] = {"query", "versions", "books",      "flags",   "order", "offset",
+                        "limit", "total",    "by_version", "by_book", "hits"};
   size_t i = 0, n;
   yyjson_val *k, *v;
   yyjson_obj_foreach(root, i, n, k, v) {
-    ASSERT_LT(i, 6u);
+    ASSERT_LT(i, sizeof keys / sizeof keys[0]);
     EXPECT_STREQ(yyjson_get_str(k), keys[i]);
   }
   yyjson_doc_free(doc);
@@ -167,7 +168,7 @@ TEST(ReaderSearch, Refusals) {
       {"", "kjv", nullptr, CASE, "orvo_reader_search: empty query"},
       {" \t\xE3\x80\x80 ", "kjv", nullptr, CASE, "orvo_reader_search: empty query"},
       {"\xCC\x81\xD6\xB0", "kjv", nullptr, CASE | MARKS, "orvo_reader_search: empty query"},
-      {"love", "kjv", nullptr, 0x10, "orvo_reader_search: bad flags 0x10"},
+      {"love", "kjv", nullptr, 0x80, "orvo_reader_search: bad flags 0x80"},
       {"love", "xyz", nullptr, CASE, "orvo_reader_search: unknown version \"xyz\""},
       {"love", "kjv", "Jhx", CASE, "orvo_reader_search: unknown book \"Jhx\""},
       {"love", "kjv", "John-Luke", CASE, "orvo_reader_search: backward book range \"John-Luke\""},

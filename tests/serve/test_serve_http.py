@@ -332,6 +332,74 @@ class ReaderEndpoints(unittest.TestCase):
         self.assertTrue(all(h["book"] == "1 John" for h in body["hits"]))
         self.assertGreater(body["total"], 3)
 
+    def test_search_language_pages_ranks_and_groups(self):
+        if not built("/v1/search?q=love"):
+            self.skipTest("server built without search")
+        # The language in every script, each hit marking every term it matched.
+        cases = [
+            ('"ο λογος" θεον', "byz", "John 1:1", ["ο λογος", "ο λογος", "θεον", "ο λογος"]),
+            ("בראשית -ארץ", "wlc", "Genesis 1:1", ["בְּרֵאשִׁ֖ית"]),
+            ("слово NEAR/3 бог", "synodal", "John 1:1", None),
+            ("世人 獨生子", "cuv", "John 3:16", ["世人", "獨生子"]),
+            ("aim* Dieu monde", "lsg", "John 3:16", ["Dieu", "aimé", "monde"]),
+            ('"in the beginning"', "darby", "John 1:1", ["In [the] beginning"]),
+        ]
+        for query, versions, ref, marked in cases:
+            with self.subTest(query=query):
+                status, body = SERVER.get_json("/v1/search?q=%s&versions=%s&limit=1000" % (q(query), versions))
+                self.assertEqual(status, 200, body)
+                hit = next(h for h in body["hits"] if h["ref"] == ref)
+                text = hit["text"].encode("utf-8")
+                got = [text[a:b].decode("utf-8") for a, b in hit["matches"]]
+                if marked:
+                    self.assertEqual(got, marked)
+                self.assertEqual(hit["match"], hit["matches"][0])
+                self.assertEqual(sum(b["total"] for b in body["by_book"]), body["total"])
+                self.assertEqual(body["by_version"], [{"version": versions, "total": body["total"]}])
+        # Pages join up to the whole.
+        status, whole = SERVER.get_json("/v1/search?q=%s&versions=kjv&limit=1000" % q("faith NEAR/3 works"))
+        refs = []
+        for offset in range(0, whole["total"], 4):
+            status, page = SERVER.get_json("/v1/search?q=%s&versions=kjv&limit=4&offset=%d" % (q("faith NEAR/3 works"), offset))
+            self.assertEqual((page["offset"], page["limit"]), (offset, 4))
+            refs += [h["ref"] for h in page["hits"]]
+        self.assertEqual(refs, [h["ref"] for h in whole["hits"]])
+        # Relevance: scores fall; the phrase ranks above its words apart.
+        status, body = SERVER.get_json("/v1/search?q=%s&versions=kjv&order=relevance" % q('"love one another" OR (love one another)'))
+        self.assertEqual(body["order"], "relevance")
+        scores = [h["score"] for h in body["hits"]]
+        self.assertEqual(scores, sorted(scores, reverse=True))
+        self.assertIn("love one another", body["hits"][0]["text"].lower())
+        # Groups: one row per English verse, each version's hit in it.
+        status, body = SERVER.get_json("/v1/search?q=%s&versions=kjv,lsg,synodal&books=John&group=1&limit=2" % q("word OR parole OR слово"))
+        self.assertEqual(status, 200, body)
+        row = body["groups"][0]
+        self.assertEqual(row["kjv_ref"], "John 1:1")
+        self.assertEqual([h["version"] for h in row["hits"]], ["kjv", "lsg", "synodal"])
+        self.assertGreaterEqual(body["total_groups"], 2)
+        # The phrase search of before, and words found inside words.
+        status, body = SERVER.get_json("/v1/search?q=%s&versions=kjv&syntax=phrase" % q("love one"))
+        self.assertNotIn("query", body["flags"])
+        self.assertGreater(body["total"], 0)
+        status, parts = SERVER.get_json("/v1/search?q=lov&versions=kjv&words=parts")
+        status, whole_words = SERVER.get_json("/v1/search?q=lov&versions=kjv")
+        self.assertGreater(parts["total"], 0)
+        self.assertEqual(whole_words["total"], 0)
+        # Refusals: parse errors name the position; bad parameters.
+        for path, want in [
+            ("/v1/search?q=" + q("(faith"), "unclosed ( at position 1"),
+            ("/v1/search?q=" + q("love OR"), "OR without a term after it at position 6"),
+            ("/v1/search?q=" + q("nosuch:x"), "unknown field"),
+            ("/v1/search?q=love&offset=-1", "offset"),
+            ("/v1/search?q=love&order=best", "order"),
+            ("/v1/search?q=love&group=yes", "group"),
+            ("/v1/search?q=love&syntax=regex", "syntax"),
+        ]:
+            with self.subTest(path=path):
+                status, body = SERVER.get_json(path)
+                self.assertEqual(status, 400, body)
+                self.assertIn(want, body["error"])
+
     def test_huge_passage_is_refused_within_the_response_cap(self):
         if not built("/v1/passage?ref=John+3:16"):
             self.skipTest("server built without the reader")

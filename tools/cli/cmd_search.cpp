@@ -1,11 +1,15 @@
 // orvo-bible search QUERY [VERSION...] [--versions kjv,lsg] [--books nt]
-//     [--exact | --case | --marks] [--all-words] [--whole-words] [--limit N]
-//     [--import FILE]... [--json] [--text]
+//     [--exact | --case | --marks] [--phrase [--all-words] [--whole-words]]
+//     [--parts] [--offset N] [--limit N] [--order canonical|relevance]
+//     [--group] [--by-book] [--import FILE]... [--json] [--text]
 //
-// By default the reader's search, ignoring letter case and marks in every
-// script (as the server and the page do); --case keeps the marks. One verse a line, whole, with its
-// reference and version and the match highlighted on a terminal (plain when
-// the output is not a terminal or NO_COLOR is set), then the count.
+// By default the reader's search in its query language (words, "phrases",
+// OR, NOT, word*, NEAR/n, /regex/), whole words, ignoring letter case and
+// marks in every script (as the server and the page do); --case keeps the
+// marks, --parts finds words inside words, --phrase reads the query as one
+// phrase as the plain search does. One verse a line, whole, with its
+// reference and version and every match highlighted on a terminal (plain
+// when the output is not a terminal or NO_COLOR is set), then the count.
 // --exact keeps the core's search (ASCII letters folded only) and its
 // excerpts (--text for whole verses).
 #include <unistd.h>
@@ -51,7 +55,9 @@ struct SearchOptions {
   std::vector<std::string> imports;
   bool exact = false, fold_case = false, marks = false;
   bool all_words = false, whole_words = false;
-  int limit = 0;
+  bool phrase = false, parts = false, group = false, by_book = false;
+  std::string order = "canonical";
+  int limit = 0, offset = 0;
   bool whole_text = false;
   bool json = false;
   bool english_names = false;
@@ -227,6 +233,7 @@ void join(Joined &j, size_t limit, const char *file) {
     yyjson_mut_doc_set_root(j.doc, j.root);
     j.versions = yyjson_mut_obj_get(j.root, "versions");
     j.hits = yyjson_mut_obj_get(j.root, "hits");
+    if (!j.hits) j.hits = yyjson_mut_obj_get(j.root, "groups");
     j.total = (long)yyjson_get_sint(yyjson_obj_get(r, "total"));
     j.kept = yyjson_mut_arr_size(j.hits);
     if (file) {
@@ -241,7 +248,9 @@ void join(Joined &j, size_t limit, const char *file) {
     yyjson_val *v;
     yyjson_arr_foreach(yyjson_obj_get(r, "versions"), i, n, v)
         yyjson_mut_arr_append(j.versions, yyjson_val_mut_copy(j.doc, v));
-    yyjson_arr_foreach(yyjson_obj_get(r, "hits"), i, n, v) {
+    yyjson_val *rows = yyjson_obj_get(r, "hits");
+    if (!rows) rows = yyjson_obj_get(r, "groups");
+    yyjson_arr_foreach(rows, i, n, v) {
       if (j.kept >= limit) break;
       yyjson_mut_val *copy = yyjson_val_mut_copy(j.doc, v);
       if (file) yyjson_mut_obj_add_strcpy(j.doc, copy, "file", utf8_clean(file).c_str());
@@ -259,52 +268,91 @@ bool use_color() {
   return isatty(STDOUT_FILENO) && !(no && no[0]);
 }
 
-// Each hit is named as its version's readers name the verse ("Jean 3:16"),
-// or in English with english_names.
-void print_hits(const Joined &j, bool english_names) {
+// One hit: its reference (as its version's readers name the verse, or in
+// English with english_names), its version and its text with every match
+// range highlighted on a terminal.
+void print_hit(yyjson_mut_val *h, bool english_names, bool color, const char *indent) {
+  const char *ref = yyjson_mut_get_str(yyjson_mut_obj_get(h, "ref"));
+  const char *local = yyjson_mut_get_str(yyjson_mut_obj_get(h, "local_ref"));
+  if (local && !english_names) ref = local;
+  const char *version = yyjson_mut_get_str(yyjson_mut_obj_get(h, "version"));
+  if (yyjson_mut_val *file = yyjson_mut_obj_get(h, "file")) version = yyjson_mut_get_str(file);
+  yyjson_mut_val *t = yyjson_mut_obj_get(h, "text");
+  const char *text = yyjson_mut_get_str(t);
+  const size_t len = yyjson_mut_get_len(t);
+  std::printf("%s%s (%s): ", indent, ref ? ref : "", version ? version : "");
+  size_t at = 0;
+  size_t i, n;
+  yyjson_mut_val *m;
+  yyjson_mut_arr_foreach(yyjson_mut_obj_get(h, "matches"), i, n, m) {
+    const size_t a = (size_t)yyjson_mut_get_uint(yyjson_mut_arr_get(m, 0));
+    const size_t b = (size_t)yyjson_mut_get_uint(yyjson_mut_arr_get(m, 1));
+    if (!color || a < at || b > len || a >= b) continue;
+    std::fwrite(text + at, 1, a - at, stdout);
+    std::fputs("\x1b[1;7m", stdout);
+    std::fwrite(text + a, 1, b - a, stdout);
+    std::fputs("\x1b[0m", stdout);
+    at = b;
+  }
+  std::fwrite(text + at, 1, len - at, stdout);
+  std::fputc('\n', stdout);
+}
+
+// The hits (or rows of grouped hits), then the count; with by_book the
+// count of each book.
+void print_hits(const Joined &j, bool english_names, bool by_book) {
   const bool color = use_color();
+  const bool grouped = yyjson_mut_obj_get(j.root, "groups") != nullptr;
   size_t i, n;
   yyjson_mut_val *h;
   yyjson_mut_arr_foreach(j.hits, i, n, h) {
-    const char *ref = yyjson_mut_get_str(yyjson_mut_obj_get(h, "ref"));
-    const char *local = yyjson_mut_get_str(yyjson_mut_obj_get(h, "local_ref"));
-    if (local && !english_names) ref = local;
-    const char *version = yyjson_mut_get_str(yyjson_mut_obj_get(h, "version"));
-    if (yyjson_mut_val *file = yyjson_mut_obj_get(h, "file")) version = yyjson_mut_get_str(file);
-    yyjson_mut_val *t = yyjson_mut_obj_get(h, "text");
-    const char *text = yyjson_mut_get_str(t);
-    const size_t len = yyjson_mut_get_len(t);
-    yyjson_mut_val *m = yyjson_mut_obj_get(h, "match");
-    size_t a = (size_t)yyjson_mut_get_uint(yyjson_mut_arr_get(m, 0));
-    size_t b = (size_t)yyjson_mut_get_uint(yyjson_mut_arr_get(m, 1));
-    if (b > len || a > b) a = b = 0;
-    std::printf("%s (%s): ", ref, version);
-    if (color && a < b) {
-      std::fwrite(text, 1, a, stdout);
-      std::fputs("\x1b[1;7m", stdout);
-      std::fwrite(text + a, 1, b - a, stdout);
-      std::fputs("\x1b[0m", stdout);
-      std::fwrite(text + b, 1, len - b, stdout);
-    } else {
-      std::fwrite(text, 1, len, stdout);
+    if (!grouped) {
+      print_hit(h, english_names, color, "");
+      continue;
     }
-    std::fputc('\n', stdout);
+    const char *kjv = yyjson_mut_get_str(yyjson_mut_obj_get(h, "kjv_ref"));
+    std::printf("%s\n", kjv ? kjv : "(no English verse)");
+    size_t k, m;
+    yyjson_mut_val *v;
+    yyjson_mut_arr_foreach(yyjson_mut_obj_get(h, "hits"), k, m, v) {
+      print_hit(v, english_names, color, "  ");
+    }
+  }
+  if (by_book) {
+    yyjson_mut_val *b;
+    yyjson_mut_arr_foreach(yyjson_mut_obj_get(j.root, "by_book"), i, n, b) {
+      std::printf("%s: %lld\n", yyjson_mut_get_str(yyjson_mut_obj_get(b, "book")),
+                  (long long)yyjson_mut_get_sint(yyjson_mut_obj_get(b, "total")));
+    }
   }
   std::printf("%ld hit%s", j.total, j.total == 1 ? "" : "s");
-  if ((long)j.kept < j.total) std::printf(" (the first %zu shown; --limit shows more)", j.kept);
+  const long shown_from = (long)yyjson_mut_get_sint(yyjson_mut_obj_get(j.root, "offset"));
+  if (!grouped && (long)j.kept < j.total) {
+    if (shown_from > 0)
+      std::printf(" (%zu shown from hit %ld; --offset and --limit show others)", j.kept,
+                  shown_from + 1);
+    else
+      std::printf(" (the first %zu shown; --limit shows more)", j.kept);
+  }
   std::printf("\n");
 }
 
 int reader_search(const SearchOptions &o, const std::vector<std::string> &versions) {
   unsigned flags = ORVO_READER_CASE | ORVO_READER_MARKS;
   if (o.fold_case) flags = ORVO_READER_CASE;
+  if (!o.phrase) flags |= ORVO_READER_QUERY | (o.parts ? 0 : ORVO_READER_WHOLE_WORDS);
   if (o.all_words) flags |= ORVO_READER_ALL_WORDS;
   if (o.whole_words) flags |= ORVO_READER_WHOLE_WORDS;
+  if (o.order == "relevance") flags |= ORVO_READER_RELEVANCE;
+  if (o.group) flags |= ORVO_READER_GROUP;
   const size_t limit = o.limit > 0 ? (size_t)o.limit : ORVO_READER_SEARCH_LIMIT;
   const char *books = o.books.empty() ? nullptr : o.books.c_str();
   Joined j;
+  // With imports, each is searched on its own: its page starts where the
+  // hits before it leave off.
   auto run = [&](const char *list, const char *file) {
-    int rc = orvo_reader_search(o.query.c_str(), list, books, flags, (int)limit);
+    const long offset = o.offset > j.total ? o.offset - j.total : 0;
+    int rc = orvo_reader_search_page(o.query.c_str(), list, books, flags, (int)offset, (int)limit);
     if (rc < 0) {
       print_error_message(orvo_reader_last_error(), orvo_reader_last_error_code());
       return false;
@@ -324,7 +372,7 @@ int reader_search(const SearchOptions &o, const std::vector<std::string> &versio
   if (o.json) {
     if (print_json_doc_kept(j.doc) != 0) return EXIT_BAD_INPUT;
   } else {
-    print_hits(j, o.english_names);
+    print_hits(j, o.english_names, o.by_book);
   }
   if (j.total == 0) suggest(o, versions, books, flags, "without --case");
   return j.total > 0 ? EXIT_FOUND : EXIT_NOT_FOUND;
@@ -344,9 +392,11 @@ int search(const SearchOptions &o) {
   // With only imported files named, only they are searched.
   if (versions.empty() && o.imports.empty()) versions = builtin_ids();
   if (o.exact) {
-    if (!o.books.empty() || o.all_words || o.whole_words || o.limit) {
+    if (!o.books.empty() || o.all_words || o.whole_words || o.limit || o.offset || o.group ||
+        o.parts || o.phrase || o.order != "canonical" || o.by_book) {
       std::fprintf(stderr,
-                   "orvo-bible: --exact takes no --books, --all-words, --whole-words or --limit\n");
+                   "orvo-bible: --exact takes no --books, --phrase, --all-words, --whole-words, "
+                   "--parts, --offset, --limit, --order, --group or --by-book\n");
       return EXIT_BAD_INPUT;
     }
     return core_search(o, versions);
@@ -360,7 +410,10 @@ void add_search_command(CLI::App &app, int &status) {
   static SearchOptions o;
   auto *cmd = app.add_subcommand(
       "search", "Find the verses that hold a phrase or words, in any script and letter case");
-  cmd->add_option("QUERY", o.query, "Phrase (or, with --all-words, words) to look for")->required();
+  cmd->add_option("QUERY", o.query,
+                  "What to look for: words, \"phrases\", OR, NOT or -word, (...), word*, a NEAR/n "
+                  "b, /regex/")
+      ->required();
   cmd->add_option("VERSION", o.versions, "Version ids to search, as --versions");
   cmd->add_option("--versions", o.version_list,
                   "Version ids separated by commas (default: every built-in version, unless "
@@ -378,8 +431,23 @@ void add_search_command(CLI::App &app, int &status) {
                               "default)");
   exact->excludes(fold)->excludes(marks);
   fold->excludes(marks);
-  cmd->add_flag("--all-words", o.all_words, "Every word of the query, anywhere in the verse");
-  cmd->add_flag("--whole-words", o.whole_words, "Whole words only");
+  cmd->add_flag("--phrase", o.phrase,
+                "The query is one phrase (or with --all-words its words), not the "
+                "query language");
+  cmd->add_flag("--all-words", o.all_words,
+                "Every word of the query, anywhere in the verse (the query language always "
+                "asks for every word)");
+  cmd->add_flag("--whole-words", o.whole_words,
+                "Whole words only (the query language's default; with --phrase, asked for)");
+  cmd->add_flag("--parts", o.parts, "Words of the query language found inside words too");
+  cmd->add_option("--offset", o.offset, "Skip the first N hits (or rows with --group)")
+      ->check(CLI::Range(0, ORVO_READER_SEARCH_OFFSET_MAX));
+  cmd->add_option("--order", o.order, "canonical (the default) or relevance")
+      ->check(CLI::IsMember({"canonical", "relevance"}));
+  cmd->add_flag("--group", o.group,
+                "One row per verse: the hits of the same verse (in English numbering) in "
+                "several versions together");
+  cmd->add_flag("--by-book", o.by_book, "After the hits, the number of hits in each book");
   cmd->add_option("--limit", o.limit,
                   "Show at most N verses (default " + std::to_string(ORVO_READER_SEARCH_LIMIT) +
                       ", up to " + std::to_string(ORVO_READER_SEARCH_LIMIT_MAX) + ")")

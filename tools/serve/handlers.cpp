@@ -117,12 +117,34 @@ bool parse_flags(const std::string &value, const char *const names[], const unsi
   return true;
 }
 
+// (Below.)
+bool int_param(const Query &q, const char *name, long lo, long hi, int *out);
+
+// One of the words names[0..n) into *index; false when it is another.
+bool word_param(const Query &q, const char *name, const char *const names[], int n, int *index) {
+  const std::string *s = serve_query_get(q, name);
+  if (!s) return true;
+  for (int i = 0; i < n; i++)
+    if (*s == names[i]) {
+      *index = i;
+      return true;
+    }
+  return false;
+}
+
+// The search language by default (syntax=phrase: the phrase search), whole
+// words unless words=parts; offset, order and group page, rank and group the
+// hits.
 Reply search(const Query &q) {
   const std::string *query = serve_query_get(q, "q");
   if (!query || query->empty()) return missing("q");
   const std::string list = version_list(serve_query_get(q, "versions"));
   if (std::string why = check_versions(list); !why.empty()) return serve_error(400, why);
   const std::string *books = serve_query_get(q, "books");
+  static const char *const syntaxes[] = {"query", "phrase"};
+  int syntax = 0;
+  if (!word_param(q, "syntax", syntaxes, 2, &syntax))
+    return serve_error(400, "parameter 'syntax' must be query or phrase");
   // mode names what is ignored: letter case, marks, both (the default) or
   // neither ("exact").
   unsigned flags = ORVO_READER_CASE | ORVO_READER_MARKS;
@@ -133,11 +155,15 @@ Reply search(const Query &q) {
     if (!parse_flags(*mode, names, bits, 3, flags))
       return serve_error(400, "parameter 'mode' must be case, marks, case,marks or exact");
   }
+  if (syntax == 0) flags |= ORVO_READER_QUERY | ORVO_READER_WHOLE_WORDS;
   if (const std::string *words = serve_query_get(q, "words")) {
-    static const char *const names[] = {"all", "whole"};
-    static const unsigned bits[] = {ORVO_READER_ALL_WORDS, ORVO_READER_WHOLE_WORDS};
-    if (!parse_flags(*words, names, bits, 2, flags))
-      return serve_error(400, "parameter 'words' must be all or whole");
+    static const char *const names[] = {"all", "whole", "parts"};
+    static const unsigned bits[] = {ORVO_READER_ALL_WORDS, ORVO_READER_WHOLE_WORDS, 0};
+    unsigned w = 0;
+    if (!parse_flags(*words, names, bits, 3, w))
+      return serve_error(400, "parameter 'words' must be all, whole or parts");
+    if (words->find("parts") != std::string::npos) flags &= ~ORVO_READER_WHOLE_WORDS;
+    flags |= w;
   }
   int limit = 100;
   if (const std::string *l = serve_query_get(q, "limit")) {
@@ -147,9 +173,23 @@ Reply search(const Query &q) {
       return serve_error(400, "parameter 'limit' must be a whole number from 1 to 1000");
     limit = (int)v;
   }
+  int offset = 0;
+  if (!int_param(q, "offset", 0, ORVO_READER_SEARCH_OFFSET_MAX, &offset))
+    return serve_error(400, "parameter 'offset' must be a whole number from 0 to " +
+                                std::to_string(ORVO_READER_SEARCH_OFFSET_MAX));
+  static const char *const orders[] = {"canonical", "relevance"};
+  int order = 0;
+  if (!word_param(q, "order", orders, 2, &order))
+    return serve_error(400, "parameter 'order' must be canonical or relevance");
+  if (order == 1) flags |= ORVO_READER_RELEVANCE;
+  static const char *const groups[] = {"0", "1"};
+  int group = 0;
+  if (!word_param(q, "group", groups, 2, &group))
+    return serve_error(400, "parameter 'group' must be 0 or 1");
+  if (group == 1) flags |= ORVO_READER_GROUP;
   // Finding nothing is an answer, not an error: 200 with no hits.
-  int rc = orvo_reader_search(query->c_str(), list.c_str(), books ? books->c_str() : nullptr, flags,
-                              limit);
+  int rc = orvo_reader_search_page(query->c_str(), list.c_str(), books ? books->c_str() : nullptr,
+                                   flags, offset, limit);
   return reader_reply(rc == 1 ? 0 : rc);
 }
 

@@ -1,0 +1,938 @@
+// Parsing and evaluating the search language (query.h).
+#include "query.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <new>
+
+#include <re2/re2.h>
+
+#include "field_terms.h"
+#include "orvo_ascii.h"
+#include "orvo_bible_reader.h"
+#include "reader_context.h"
+#include "unicode.h"
+
+namespace {
+
+// ---- parsing ----------------------------------------------------------------
+
+enum TokKind { T_END, T_OPEN, T_CLOSE, T_PHRASE, T_REGEX, T_WORD, T_OR, T_NOT, T_MINUS, T_NEAR };
+
+struct Tok {
+  TokKind kind;
+  size_t at;    // byte offset in the query
+  size_t a, n;  // the token's own bytes (a phrase's or pattern's inside)
+  int near = 10;
+};
+
+struct Parser {
+  const char *fn = nullptr;
+  const char *q = nullptr;
+  size_t len = 0;
+  Query *out = nullptr;
+  std::vector<Tok> toks;
+  size_t i = 0;
+  bool failed = false;
+  FoldMemo *memo = nullptr;
+};
+
+QueryNode make_node(QueryKind kind, size_t pos) {
+  QueryNode n;
+  n.kind = kind;
+  n.pos = pos;
+  return n;
+}
+
+int fail_at(Parser *p, ReaderCode code, size_t at, const char *what) {
+  char quoted[READER_QUOTE_SIZE];
+  p->failed = true;
+  return reader_fail(code, p->fn, "%s at position %zu of %s", what, at + 1,
+                     reader_quote(p->q, p->len, quoted));
+}
+
+bool blank_at(const char *q, size_t len, size_t i, size_t *n) {
+  int32_t cp;
+  *n = uni_decode(reinterpret_cast<const unsigned char *>(q) + i, len - i, &cp);
+  return uni_is_blank(cp);
+}
+
+bool all_digits(const char *s, size_t n) {
+  if (n == 0) return false;
+  for (size_t i = 0; i < n; i++)
+    if (!orvo_ascii_digit(s[i])) return false;
+  return true;
+}
+
+int lex(Parser *p) {
+  const char *q = p->q;
+  const size_t len = p->len;
+  size_t i = 0;
+  bool glued = false;  // right after a '-': the next token follows without a blank
+  while (i < len) {
+    size_t bn;
+    if (!glued && blank_at(q, len, i, &bn)) {
+      i += bn;
+      continue;
+    }
+    glued = false;
+    const char c = q[i];
+    if (c == '(' || c == ')') {
+      p->toks.push_back({c == '(' ? T_OPEN : T_CLOSE, i, i, 1, 10});
+      i++;
+    } else if (c == '"') {
+      const char *e = static_cast<const char *>(memchr(q + i + 1, '"', len - i - 1));
+      if (!e) return fail_at(p, ORVO_READER_E_MALFORMED, i, "unclosed \"");
+      const size_t end = (size_t)(e - q);
+      p->toks.push_back({T_PHRASE, i, i + 1, end - i - 1, 10});
+      i = end + 1;
+    } else if (c == '/') {
+      size_t j = i + 1;
+      while (j < len && q[j] != '/') j += q[j] == '\\' && j + 1 < len ? 2 : 1;
+      if (j >= len) return fail_at(p, ORVO_READER_E_MALFORMED, i, "unclosed /");
+      p->toks.push_back({T_REGEX, i, i + 1, j - i - 1, 10});
+      i = j + 1;
+    } else if (c == '-' && i + 1 < len && !blank_at(q, len, i + 1, &bn)) {
+      p->toks.push_back({T_MINUS, i, i, 1, 10});
+      i++;
+      glued = true;
+    } else {
+      size_t j = i;
+      while (j < len && q[j] != '(' && q[j] != ')' && q[j] != '"' && !blank_at(q, len, j, &bn))
+        j += bn;
+      Tok t{T_WORD, i, i, j - i, 10};
+      const char *w = q + i;
+      const size_t n = j - i;
+      if (n == 2 && memcmp(w, "OR", 2) == 0) t.kind = T_OR;
+      if (n == 3 && memcmp(w, "NOT", 3) == 0) t.kind = T_NOT;
+      if (n >= 4 && memcmp(w, "NEAR", 4) == 0 && (n == 4 || w[4] == '/')) {
+        t.kind = T_NEAR;
+        if (n > 4) {
+          if (!all_digits(w + 5, n - 5) || n - 5 > 4 || atoi(w + 5) > ORVO_READER_QUERY_NEAR_MAX) {
+            char what[96];
+            snprintf(what, sizeof what, "NEAR/ takes a number of words from 0 to %d",
+                     ORVO_READER_QUERY_NEAR_MAX);
+            return fail_at(p, ORVO_READER_E_MALFORMED, i, what);
+          }
+          t.near = atoi(w + 5);
+        }
+      }
+      p->toks.push_back(t);
+      i = j;
+    }
+    if (p->toks.size() > (size_t)ORVO_READER_QUERY_MAX_TERMS * 4) break;
+  }
+  p->toks.push_back({T_END, len, len, 0, 10});
+  return 0;
+}
+
+const Tok &peek(const Parser *p) { return p->toks[p->i]; }
+
+int add_node(Parser *p, QueryNode n) {
+  p->out->nodes.push_back(std::move(n));
+  return (int)p->out->nodes.size() - 1;
+}
+
+int count_term(Parser *p, size_t at) {
+  if (++p->out->terms <= ORVO_READER_QUERY_MAX_TERMS) return 0;
+  char what[64];
+  snprintf(what, sizeof what, "more than %d terms", ORVO_READER_QUERY_MAX_TERMS);
+  return fail_at(p, ORVO_READER_E_LIMIT, at, what);
+}
+
+// The words of raw text s[0 .. n) folded: a word node, a phrase of them, or
+// -2 when the text holds no word (punctuation only). prefix: the last word
+// is a prefix.
+int words_node(Parser *p, const char *s, size_t n, size_t at, bool prefix) {
+  FoldBuf f{};
+  if (fold_append(p->memo, s, n, &f) != 0) {
+    fold_buf_free(&f);
+    p->failed = true;
+    return reader_oom(p->fn);
+  }
+  std::vector<int> words;
+  size_t pos = 0, ws, we;
+  while (word_next(f.data, f.len, &pos, &ws, &we)) {
+    if (count_term(p, at) != 0) break;
+    QueryNode w = make_node(Q_WORD, at + 1);
+    w.text.assign(f.data + ws, we - ws);
+    w.prefix = we < f.len && f.data[we] == '*';  // "lov* one": a prefix inside a phrase
+    words.push_back(add_node(p, std::move(w)));
+  }
+  fold_buf_free(&f);
+  if (p->failed) return -1;
+  if (words.empty()) return -2;
+  if (prefix) p->out->nodes[(size_t)words.back()].prefix = true;
+  if (words.size() == 1) return words[0];
+  QueryNode ph = make_node(Q_PHRASE, at + 1);
+  ph.kids = std::move(words);
+  return add_node(p, std::move(ph));
+}
+
+// A regular expression: its letters folded as the text is (outside
+// escapes, which are ASCII and so left alone), compiled with RE2.
+int regex_node(Parser *p, const Tok &t) {
+  if (count_term(p, t.at) != 0) return -1;
+  std::string pat;
+  const char *s = p->q + t.a;
+  size_t i = 0;
+  while (i < t.n) {
+    if (s[i] == '\\' && i + 1 < t.n && s[i + 1] == '/') {
+      pat += '/';
+      i += 2;
+      continue;
+    }
+    if ((unsigned char)s[i] < 0x80) {
+      pat += s[i];
+      if (s[i] == '\\' && i + 1 < t.n) pat += s[++i];
+      i++;
+      continue;
+    }
+    size_t j = i;
+    while (j < t.n && (unsigned char)s[j] >= 0x80) j++;
+    FoldBuf f{};
+    if (fold_append(p->memo, s + i, j - i, &f) != 0) {
+      fold_buf_free(&f);
+      p->failed = true;
+      return reader_oom(p->fn);
+    }
+    pat.append(f.data ? f.data : "", f.len);
+    fold_buf_free(&f);
+    i = j;
+  }
+  RE2::Options o;
+  o.set_log_errors(false);
+  o.set_max_mem(ORVO_READER_REGEX_MAX_MEMORY);
+  o.set_case_sensitive(!(p->out->fold_flags & FOLD_CASE));
+  auto re = std::make_shared<RE2>(pat, o);
+  if (!re->ok()) {
+    const bool big = re->error_code() == RE2::ErrorPatternTooLarge ||
+                     re->error_code() == RE2::ErrorRepeatSize;
+    std::string what = big ? "regular expression too large (" : "bad regular expression (";
+    what += re->error();
+    what += ")";
+    return fail_at(p, big ? ORVO_READER_E_LIMIT : ORVO_READER_E_MALFORMED, t.at, what.c_str());
+  }
+  QueryNode n = make_node(Q_REGEX, t.at + 1);
+  n.anchored = pat.find_first_of("^$") != std::string::npos ||
+               pat.find("\\A") != std::string::npos || pat.find("\\z") != std::string::npos;
+  n.text = pat;
+  n.re = std::move(re);
+  return add_node(p, std::move(n));
+}
+
+int parse_or(Parser *p, int depth);
+
+int primary(Parser *p, int depth) {
+  const Tok t = peek(p);
+  switch (t.kind) {
+    case T_OPEN: {
+      if (depth >= ORVO_READER_QUERY_MAX_DEPTH) {
+        char what[64];
+        snprintf(what, sizeof what, "nested deeper than %d", ORVO_READER_QUERY_MAX_DEPTH);
+        return fail_at(p, ORVO_READER_E_LIMIT, t.at, what);
+      }
+      p->i++;
+      if (peek(p).kind == T_CLOSE)
+        return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "empty parentheses");
+      const int inner = parse_or(p, depth + 1);
+      if (p->failed) return -1;
+      if (peek(p).kind != T_CLOSE) return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "unclosed (");
+      p->i++;
+      return inner;
+    }
+    case T_PHRASE: p->i++; return words_node(p, p->q + t.a, t.n, t.at, false);
+    case T_REGEX: p->i++; return regex_node(p, t);
+    case T_WORD: {
+      p->i++;
+      const char *w = p->q + t.a;
+      const char *colon = static_cast<const char *>(memchr(w, ':', t.n));
+      if (colon && colon > w && (size_t)(colon - w) + 1 < t.n) {
+        const size_t name_n = (size_t)(colon - w);
+        bool letters = true;
+        for (size_t k = 0; k < name_n; k++) letters = letters && orvo_ascii_letter(w[k]);
+        if (letters) {
+          if (!reader_field_known(w, name_n)) {
+            std::string what = "unknown field \"";
+            what.append(w, name_n);
+            what += "\"";
+            return fail_at(p, ORVO_READER_E_MALFORMED, t.at, what.c_str());
+          }
+          if (count_term(p, t.at) != 0) return -1;
+          QueryNode f = make_node(Q_FIELD, t.at + 1);
+          f.field.assign(w, name_n);
+          f.text.assign(colon + 1, t.n - name_n - 1);
+          return add_node(p, std::move(f));
+        }
+      }
+      size_t n = t.n;
+      bool prefix = false;
+      if (n && w[n - 1] == '*') {
+        while (n && w[n - 1] == '*') n--;
+        prefix = true;
+        if (n == 0) return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "* without letters before it");
+      }
+      const int r = words_node(p, w, n, t.at, prefix);
+      if (r == -2 && prefix)
+        return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "* without letters before it");
+      return r;
+    }
+    case T_CLOSE: return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "unbalanced )");
+    case T_OR: return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "OR without a term before it");
+    case T_NEAR: return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "NEAR without a term before it");
+    case T_END:
+    case T_NOT:
+    case T_MINUS: break;
+  }
+  return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "a term expected");
+}
+
+bool positional(const Query *q, int n) {
+  if (n < 0) return false;
+  const QueryKind k = q->nodes[(size_t)n].kind;
+  return k == Q_WORD || k == Q_PHRASE || k == Q_NEAR;
+}
+
+int near_expr(Parser *p, int depth) {
+  int left = primary(p, depth);
+  while (!p->failed && peek(p).kind == T_NEAR) {
+    const Tok t = peek(p);
+    p->i++;
+    const TokKind next = peek(p).kind;
+    if (next == T_END || next == T_CLOSE || next == T_OR || next == T_NEAR)
+      return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "NEAR without a term after it");
+    const int right = primary(p, depth);
+    if (p->failed) return -1;
+    if (!positional(p->out, left) || !positional(p->out, right))
+      return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "NEAR joins words and phrases only");
+    QueryNode n = make_node(Q_NEAR, t.at + 1);
+    n.near = t.near;
+    n.kids = {left, right};
+    left = add_node(p, std::move(n));
+  }
+  return p->failed ? -1 : left;
+}
+
+int unary(Parser *p, int depth) {
+  const Tok t = peek(p);
+  if (t.kind == T_NOT || t.kind == T_MINUS) {
+    if (depth >= ORVO_READER_QUERY_MAX_DEPTH) {
+      char what[64];
+      snprintf(what, sizeof what, "nested deeper than %d", ORVO_READER_QUERY_MAX_DEPTH);
+      return fail_at(p, ORVO_READER_E_LIMIT, t.at, what);
+    }
+    p->i++;
+    const TokKind next = peek(p).kind;
+    if (next == T_END || next == T_CLOSE || next == T_OR)
+      return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "NOT without a term after it");
+    const int kid = unary(p, depth + 1);
+    if (p->failed) return -1;
+    if (kid == -2) return -2;
+    QueryNode n = make_node(Q_NOT, t.at + 1);
+    n.kids = {kid};
+    return add_node(p, std::move(n));
+  }
+  return near_expr(p, depth);
+}
+
+int and_expr(Parser *p, int depth) {
+  std::vector<int> kids;
+  for (;;) {
+    const TokKind k = peek(p).kind;
+    if (k == T_END || k == T_CLOSE || k == T_OR) break;
+    const int n = unary(p, depth);
+    if (p->failed) return -1;
+    if (n >= 0) kids.push_back(n);
+  }
+  if (kids.empty()) return -2;
+  if (kids.size() == 1) return kids[0];
+  QueryNode a = make_node(Q_AND, p->out->nodes[(size_t)kids[0]].pos);
+  a.kids = std::move(kids);
+  return add_node(p, std::move(a));
+}
+
+int parse_or(Parser *p, int depth) {
+  if (peek(p).kind == T_OR)
+    return fail_at(p, ORVO_READER_E_MALFORMED, peek(p).at, "OR without a term before it");
+  std::vector<int> kids;
+  int first = and_expr(p, depth);
+  if (p->failed) return -1;
+  if (first >= 0) kids.push_back(first);
+  while (peek(p).kind == T_OR) {
+    const Tok t = peek(p);
+    p->i++;
+    const TokKind next = peek(p).kind;
+    if (next == T_END || next == T_CLOSE || next == T_OR)
+      return fail_at(p, ORVO_READER_E_MALFORMED, t.at, "OR without a term after it");
+    const int n = and_expr(p, depth);
+    if (p->failed) return -1;
+    if (n >= 0) kids.push_back(n);
+  }
+  if (kids.empty()) return -2;
+  if (kids.size() == 1) return kids[0];
+  QueryNode o = make_node(Q_OR, p->out->nodes[(size_t)kids[0]].pos);
+  o.kids = std::move(kids);
+  return add_node(p, std::move(o));
+}
+
+// ---- evaluation ---------------------------------------------------------------
+
+struct Ev {
+  const char *fn = nullptr;
+  QueryEval *out = nullptr;
+  const Query *q = nullptr;
+  const WordIndex *ix = nullptr;
+  bool failed = false;
+};
+
+uint64_t place(uint32_t verse, uint32_t first, uint32_t last) {
+  return (uint64_t)verse << 32 | (uint64_t)first << 16 | last;
+}
+uint32_t place_verse(uint64_t p) { return (uint32_t)(p >> 32); }
+uint32_t place_first(uint64_t p) { return (uint32_t)(p >> 16) & 0xFFFF; }
+uint32_t place_last(uint64_t p) { return (uint32_t)p & 0xFFFF; }
+
+// The dictionary words word node n stands for, appended to ids.
+int word_ids(Ev *e, const QueryNode &n, std::vector<uint32_t> *ids) {
+  const WordIndex *ix = e->ix;
+  if (n.prefix) {
+    uint32_t lo, hi;
+    word_index_prefix(ix, n.text.data(), n.text.size(), &lo, &hi);
+    for (uint32_t i = lo; i < hi; i++) ids->push_back(i);
+  } else if (e->q->whole) {
+    const uint32_t id = word_index_find(ix, n.text.data(), n.text.size());
+    if (id != UINT32_MAX) ids->push_back(id);
+  } else {
+    for (uint32_t i = 0; i < ix->terms; i++) {
+      const uint32_t a = ix->term_off[i], b = ix->term_off[i + 1];
+      if (b - a >= n.text.size() && memmem(ix->pool + a, b - a, n.text.data(), n.text.size()))
+        ids->push_back(i);
+    }
+  }
+  if (ids->size() > (size_t)ORVO_READER_QUERY_MAX_EXPANSION) {
+    char quoted[READER_QUOTE_SIZE];
+    e->failed = true;
+    reader_fail(ORVO_READER_E_LIMIT, e->fn,
+                "the word at position %zu stands for more than %d words of %s (%s)", n.pos,
+                ORVO_READER_QUERY_MAX_EXPANSION, e->out->shape ? e->out->shape->label : "",
+                reader_quote(n.text.data(), n.text.size(), quoted));
+    return -1;
+  }
+  return 0;
+}
+
+std::vector<uint64_t> places_of(Ev *e, int ni);
+
+std::vector<uint64_t> word_places(Ev *e, const QueryNode &n) {
+  std::vector<uint32_t> ids;
+  std::vector<uint64_t> out;
+  if (word_ids(e, n, &ids) != 0) return out;
+  const WordIndex *ix = e->ix;
+  size_t total = 0;
+  for (uint32_t id : ids) total += ix->post_start[id + 1] - ix->post_start[id];
+  if (ids.empty()) return out;
+  if (ids.size() == 1 || total < ix->verses / 8) {
+    // One word: its postings are in order. A few places of several: sorted.
+    out.reserve(total);
+    for (uint32_t id : ids)
+      for (uint32_t j = ix->post_start[id]; j < ix->post_start[id + 1]; j++)
+        out.push_back(place(ix->post_verse[j], ix->post_pos[j], ix->post_pos[j]));
+    if (ids.size() > 1) std::sort(out.begin(), out.end());
+    return out;
+  }
+  // Several words: the places laid out by verse (a counting sort, linear in
+  // the postings), then each verse's few places put in order.
+  std::vector<uint32_t> at(ix->verses + 1, 0);
+  for (uint32_t id : ids)
+    for (uint32_t j = ix->post_start[id]; j < ix->post_start[id + 1]; j++)
+      at[ix->post_verse[j] + 1]++;
+  for (uint32_t k = 1; k <= ix->verses; k++) at[k] += at[k - 1];
+  out.resize(total);
+  std::vector<uint32_t> fill(at.begin(), at.end() - 1);
+  for (uint32_t id : ids)
+    for (uint32_t j = ix->post_start[id]; j < ix->post_start[id + 1]; j++) {
+      const uint32_t v = ix->post_verse[j];
+      out[fill[v]++] = place(v, ix->post_pos[j], ix->post_pos[j]);
+    }
+  for (uint32_t k = 0; k < ix->verses; k++)
+    if (at[k + 1] - at[k] > 1) std::sort(out.begin() + at[k], out.begin() + at[k + 1]);
+  return out;
+}
+
+// A phrase: word i of it at the place of the first word plus i. Each
+// word's places are moved back by i, intersected rarest first.
+// Whether word w's postings hold (verse v, position p): a binary search.
+bool posting_at(const WordIndex *ix, uint32_t w, uint32_t v, uint32_t p) {
+  uint32_t lo = ix->post_start[w], hi = ix->post_start[w + 1];
+  const uint64_t key = (uint64_t)v << 16 | p;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (((uint64_t)ix->post_verse[mid] << 16 | ix->post_pos[mid]) < key)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < ix->post_start[w + 1] &&
+         ((uint64_t)ix->post_verse[lo] << 16 | ix->post_pos[lo]) == key;
+}
+
+// A phrase of whole words, none a prefix: the places of its rarest word,
+// each checked for the others at their positions in their postings, so a
+// frequent word ("the") costs a binary search per candidate, not a pass.
+bool plain_phrase(Ev *e, const QueryNode &n, std::vector<uint64_t> *out) {
+  if (!e->q->whole) return false;
+  const WordIndex *ix = e->ix;
+  std::vector<uint32_t> ids;
+  for (int kid : n.kids) {
+    const QueryNode &w = e->q->nodes[(size_t)kid];
+    if (w.kind != Q_WORD || w.prefix) return false;
+    const uint32_t id = word_index_find(ix, w.text.data(), w.text.size());
+    if (id == UINT32_MAX) return true;  // a word the version lacks: no place
+    ids.push_back(id);
+  }
+  size_t rare = 0;
+  for (size_t i = 1; i < ids.size(); i++)
+    if (ix->post_start[ids[i] + 1] - ix->post_start[ids[i]] <
+        ix->post_start[ids[rare] + 1] - ix->post_start[ids[rare]])
+      rare = i;
+  const uint32_t span = (uint32_t)ids.size() - 1;
+  for (uint32_t j = ix->post_start[ids[rare]]; j < ix->post_start[ids[rare] + 1]; j++) {
+    const uint32_t v = ix->post_verse[j], p = ix->post_pos[j];
+    if (p < rare || p - rare + span > WORD_INDEX_MAX_POSITION) continue;
+    const uint32_t first = p - (uint32_t)rare;
+    bool all = true;
+    for (size_t i = 0; all && i < ids.size(); i++)
+      if (i != rare) all = posting_at(ix, ids[i], v, first + (uint32_t)i);
+    if (all) out->push_back(place(v, first, first + span));
+  }
+  return true;
+}
+
+std::vector<uint64_t> phrase_places(Ev *e, const QueryNode &n) {
+  {
+    std::vector<uint64_t> fast;
+    if (plain_phrase(e, n, &fast)) return fast;
+  }
+  std::vector<std::vector<uint64_t>> lists;
+  for (size_t i = 0; i < n.kids.size(); i++) {
+    std::vector<uint64_t> w = places_of(e, n.kids[i]);
+    if (e->failed) return {};
+    std::vector<uint64_t> moved;
+    moved.reserve(w.size());
+    for (uint64_t x : w) {
+      const uint32_t at = place_first(x);
+      if (at >= i) moved.push_back((uint64_t)place_verse(x) << 16 | (at - i));
+    }
+    lists.push_back(std::move(moved));
+  }
+  std::sort(lists.begin(), lists.end(),
+            [](const std::vector<uint64_t> &a, const std::vector<uint64_t> &b) {
+              return a.size() < b.size();
+            });
+  std::vector<uint64_t> cur = std::move(lists[0]), next;
+  for (size_t i = 1; i < lists.size() && !cur.empty(); i++) {
+    next.clear();
+    std::set_intersection(cur.begin(), cur.end(), lists[i].begin(), lists[i].end(),
+                          std::back_inserter(next));
+    cur.swap(next);
+  }
+  const uint32_t span = (uint32_t)n.kids.size() - 1;
+  std::vector<uint64_t> out;
+  out.reserve(cur.size());
+  for (uint64_t x : cur) {
+    const uint32_t first = (uint32_t)x & 0xFFFF;
+    if (first + span <= WORD_INDEX_MAX_POSITION)
+      out.push_back(place((uint32_t)(x >> 16), first, first + span));
+  }
+  return out;
+}
+
+// NEAR/n: a place of each side with at most n words between them, as the
+// place from the first word of either to the last of either.
+std::vector<uint64_t> near_places(Ev *e, const QueryNode &n) {
+  std::vector<uint64_t> a = places_of(e, n.kids[0]);
+  if (e->failed) return {};
+  std::vector<uint64_t> b = places_of(e, n.kids[1]);
+  if (e->failed) return {};
+  uint32_t b_span = 0;  // the longest place of b
+  for (uint64_t x : b) b_span = std::max(b_span, place_last(x) - place_first(x));
+  std::vector<uint64_t> out;
+  const int64_t d = n.near;
+  size_t bi = 0;
+  for (size_t ai = 0; ai < a.size(); ai++) {
+    const uint32_t v = place_verse(a[ai]);
+    const int64_t as = place_first(a[ai]), ae = place_last(a[ai]);
+    while (bi < b.size() &&
+           (place_verse(b[bi]) < v ||
+            (place_verse(b[bi]) == v && (int64_t)place_first(b[bi]) + b_span + d + 1 < as)))
+      bi++;
+    for (size_t j = bi; j < b.size() && place_verse(b[j]) == v; j++) {
+      const int64_t bs = place_first(b[j]), be = place_last(b[j]);
+      if (bs > ae + d + 1) break;
+      int64_t between;
+      if (ae < bs)
+        between = bs - ae - 1;
+      else if (be < as)
+        between = as - be - 1;
+      else
+        continue;  // the two overlap: one word cannot be both sides
+      if (between <= d)
+        out.push_back(place(v, (uint32_t)std::min(as, bs), (uint32_t)std::max(ae, be)));
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<uint64_t> places_of(Ev *e, int ni) {
+  const QueryNode &n = e->q->nodes[(size_t)ni];
+  switch (n.kind) {
+    case Q_WORD: return word_places(e, n);
+    case Q_PHRASE: return phrase_places(e, n);
+    case Q_NEAR: return near_places(e, n);
+    default: return {};
+  }
+}
+
+std::vector<uint32_t> verses_of_places(const std::vector<uint64_t> &p) {
+  std::vector<uint32_t> v;
+  for (uint64_t x : p)
+    if (v.empty() || v.back() != place_verse(x)) v.push_back(place_verse(x));
+  return v;
+}
+
+// Every verse with a word in it.
+std::vector<uint32_t> universe(const WordIndex *ix) {
+  std::vector<uint32_t> v;
+  for (uint32_t k = 0; k < ix->verses; k++)
+    if (ix->verse_words[k]) v.push_back(k);
+  return v;
+}
+
+std::vector<uint32_t> minus(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+  std::vector<uint32_t> out;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
+// One pass of the pattern over the folded copy: a match that starts in a
+// verse and ends inside it marks the verse; one that runs past its end is
+// tried again on that verse alone. Either way the search goes on at the
+// next verse, so the copy is read once.
+std::vector<uint32_t> regex_verses(Ev *e, const QueryNode &n) {
+  std::vector<uint32_t> out;
+  const FoldedVersion *fv = e->ix->fv;
+  const re2::StringPiece text(fv->text, fv->len);
+  if (!n.anchored && RE2::PartialMatch("", *n.re)) {
+    // A pattern the empty text matches (/x*/) matches every verse.
+    for (uint32_t k = 0; k < fv->verses; k++)
+      if (fv->starts[k + 1] - 1 > fv->starts[k]) out.push_back(k);
+    return out;
+  }
+  if (n.anchored) {
+    // ^ and $ are the verse's ends: each verse is matched alone.
+    for (uint32_t k = 0; k < fv->verses; k++) {
+      const size_t vs = fv->starts[k], ve = fv->starts[k + 1] - 1;
+      if (ve > vs && n.re->Match(re2::StringPiece(fv->text + vs, ve - vs), 0, ve - vs,
+                                 RE2::UNANCHORED, nullptr, 0))
+        out.push_back(k);
+    }
+    return out;
+  }
+  size_t pos = 0;
+  uint32_t k = 0;
+  while (pos < fv->len) {
+    re2::StringPiece m;
+    if (!n.re->Match(text, pos, fv->len, RE2::UNANCHORED, &m, 1)) break;
+    const size_t at = (size_t)(m.data() - fv->text);
+    // The verse holding at, searched forward from k.
+    uint32_t lo = k, hi = fv->verses;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (fv->starts[mid + 1] > at)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    k = lo;
+    if (k >= fv->verses) break;
+    const size_t vs = fv->starts[k], ve = fv->starts[k + 1] - 1;
+    bool hit = at + m.size() <= ve;
+    if (!hit && at < ve) hit = n.re->Match(text, vs, ve, RE2::UNANCHORED, nullptr, 0);
+    if (hit && ve > vs) out.push_back(k);
+    pos = fv->starts[k + 1];
+    k++;
+  }
+  return out;
+}
+
+// Whether kid i of n is a word (or its negation) that an earlier kid
+// already is: "god god god" reads god once.
+bool repeats(const Query *q, const QueryNode &n, size_t i) {
+  auto word_of = [&](int k) -> const QueryNode * {
+    const QueryNode *c = &q->nodes[(size_t)k];
+    if (c->kind == Q_NOT) c = &q->nodes[(size_t)c->kids[0]];
+    return c->kind == Q_WORD ? c : nullptr;
+  };
+  const QueryNode *w = word_of(n.kids[i]);
+  if (!w) return false;
+  const bool negated = q->nodes[(size_t)n.kids[i]].kind == Q_NOT;
+  for (size_t j = 0; j < i; j++) {
+    const QueryNode *o = word_of(n.kids[j]);
+    if (o && o->prefix == w->prefix && o->text == w->text &&
+        (q->nodes[(size_t)n.kids[j]].kind == Q_NOT) == negated)
+      return true;
+  }
+  return false;
+}
+
+std::vector<uint32_t> verses_of(Ev *e, int ni, bool positive) {
+  const QueryNode &n = e->q->nodes[(size_t)ni];
+  QueryEval *out = e->out;
+  switch (n.kind) {
+    case Q_WORD:
+    case Q_PHRASE:
+    case Q_NEAR: {
+      std::vector<uint64_t> p = places_of(e, ni);
+      std::vector<uint32_t> v = verses_of_places(p);
+      if (positive) {
+        out->places[(size_t)ni] = std::move(p);
+        out->leaf[(size_t)ni] = 1;
+      }
+      return v;
+    }
+    case Q_REGEX: {
+      std::vector<uint32_t> v = regex_verses(e, n);
+      if (positive) {
+        out->leaf_verses[(size_t)ni] = v;
+        out->leaf[(size_t)ni] = 1;
+      }
+      return v;
+    }
+    case Q_FIELD: {
+      U32List l{};
+      std::vector<uint32_t> v;
+      if (e->out->shape && e->out->shape->row >= 0 &&
+          reader_field_verses(e->fn, n.field.data(), n.field.size(), n.text.data(), n.text.size(),
+                              e->out->shape, &l) != 0) {
+        reader_free(l.items);
+        e->failed = true;
+        return v;
+      }
+      v.assign(l.items, l.items + l.count);
+      reader_free(l.items);
+      std::sort(v.begin(), v.end());
+      v.erase(std::unique(v.begin(), v.end()), v.end());
+      if (positive) {
+        out->leaf_verses[(size_t)ni] = v;
+        out->leaf[(size_t)ni] = 1;
+      }
+      return v;
+    }
+    case Q_NOT: {
+      std::vector<uint32_t> inner = verses_of(e, n.kids[0], !positive);
+      if (e->failed) return {};
+      return minus(universe(e->ix), inner);
+    }
+    case Q_OR: {
+      std::vector<uint32_t> acc, next;
+      for (size_t i = 0; i < n.kids.size(); i++) {
+        if (repeats(e->q, n, i)) continue;
+        std::vector<uint32_t> v = verses_of(e, n.kids[i], positive);
+        if (e->failed) return {};
+        next.clear();
+        std::set_union(acc.begin(), acc.end(), v.begin(), v.end(), std::back_inserter(next));
+        acc.swap(next);
+      }
+      return acc;
+    }
+    case Q_AND: {
+      std::vector<std::vector<uint32_t>> pos, neg;
+      for (size_t i = 0; i < n.kids.size(); i++) {
+        const int kid = n.kids[i];
+        if (repeats(e->q, n, i)) continue;
+        const QueryNode &c = e->q->nodes[(size_t)kid];
+        if (c.kind == Q_NOT) {
+          neg.push_back(verses_of(e, c.kids[0], !positive));
+        } else {
+          pos.push_back(verses_of(e, kid, positive));
+          if (pos.back().empty()) return {};  // nothing can match: the rest need not be read
+        }
+        if (e->failed) return {};
+      }
+      if (pos.empty()) pos.push_back(universe(e->ix));
+      std::sort(pos.begin(), pos.end(),
+                [](const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+                  return a.size() < b.size();
+                });
+      std::vector<uint32_t> acc = std::move(pos[0]), next;
+      for (size_t i = 1; i < pos.size() && !acc.empty(); i++) {
+        next.clear();
+        std::set_intersection(acc.begin(), acc.end(), pos[i].begin(), pos[i].end(),
+                              std::back_inserter(next));
+        acc.swap(next);
+      }
+      for (const auto &v : neg) acc = minus(acc, v);
+      return acc;
+    }
+  }
+  return {};
+}
+
+// The words a place of node n stands for, for the weight of a phrase.
+double weight(const Query *q, int ni) {
+  const QueryNode &n = q->nodes[(size_t)ni];
+  if (n.kind == Q_PHRASE) return (double)n.kids.size();
+  if (n.kind == Q_NEAR) return weight(q, n.kids[0]) + weight(q, n.kids[1]);
+  return 1.0;
+}
+
+// BM25 over verses (k1 1.2, b 0.75): each positive term adds its weight
+// times its inverse document frequency times its saturated frequency in the
+// verse; a phrase or NEAR counts as one term weighted by its words, so it
+// ranks above its words found apart.
+void score(QueryEval *out, const Query *q) {
+  const WordIndex *ix = out->ix;
+  out->scores.assign(out->verses.size(), 0.0f);
+  const double N = ix->verses_with_words ? ix->verses_with_words : 1;
+  const double k1 = 1.2, b = 0.75;
+  for (size_t ni = 0; ni < q->nodes.size(); ni++) {
+    if (!out->leaf[ni]) continue;
+    const double w = weight(q, (int)ni);
+    // (verse, frequency) of the term.
+    std::vector<std::pair<uint32_t, uint32_t>> tf;
+    if (!out->places[ni].empty()) {
+      for (uint64_t x : out->places[ni]) {
+        const uint32_t v = place_verse(x);
+        if (tf.empty() || tf.back().first != v)
+          tf.push_back({v, 1});
+        else
+          tf.back().second++;
+      }
+    } else {
+      for (uint32_t v : out->leaf_verses[ni]) tf.push_back({v, 1});
+    }
+    if (tf.empty()) continue;
+    const double df = (double)tf.size();
+    const double idf = log(1.0 + (N - df + 0.5) / (df + 0.5));
+    size_t j = 0;
+    for (size_t i = 0; i < out->verses.size(); i++) {
+      const uint32_t v = out->verses[i];
+      while (j < tf.size() && tf[j].first < v) j++;
+      if (j == tf.size()) break;
+      if (tf[j].first != v) continue;
+      const double f = tf[j].second;
+      const double len = ix->verse_words[v] ? ix->verse_words[v] : 1;
+      out->scores[i] += (float)(w * idf * f * (k1 + 1) /
+                                (f + k1 * (1 - b + b * len / ix->avg_words)));
+    }
+  }
+}
+
+}  // namespace
+
+int query_parse(const char *fn, const char *query, unsigned fold_flags, bool whole, Query *out) {
+  const size_t len = strlen(query);
+  if (len > ORVO_READER_QUERY_MAX_BYTES) {
+    char quoted[READER_QUOTE_SIZE];
+    return reader_fail(ORVO_READER_E_LIMIT, fn, "query of more than %d bytes: %s",
+                       ORVO_READER_QUERY_MAX_BYTES, reader_quote(query, len, quoted));
+  }
+  out->nodes.clear();
+  out->terms = 0;
+  out->whole = whole;
+  out->fold_flags = fold_flags;
+  Parser p;
+  p.fn = fn;
+  p.q = query;
+  p.len = len;
+  p.out = out;
+  p.memo = folded_memo(fold_flags);
+  if (!p.memo) return reader_oom(fn);
+  try {
+    if (lex(&p) != 0) return -1;
+    const int root = parse_or(&p, 0);
+    if (p.failed) return -1;
+    if (peek(&p).kind == T_CLOSE)
+      return fail_at(&p, ORVO_READER_E_MALFORMED, peek(&p).at, "unbalanced )");
+    if (root == -2) return 1;
+    out->root = root;
+  } catch (const std::bad_alloc &) {
+    return reader_oom(fn);
+  }
+  return 0;
+}
+
+int query_eval(const char *fn, const Query *q, const WordIndex *ix, const ReaderShape *shape,
+               bool scores, QueryEval *out) {
+  out->q = q;
+  out->ix = ix;
+  out->shape = shape;
+  try {
+    out->places.assign(q->nodes.size(), {});
+    out->leaf_verses.assign(q->nodes.size(), {});
+    out->leaf.assign(q->nodes.size(), 0);
+    Ev e;
+    e.fn = fn;
+    e.out = out;
+    e.q = q;
+    e.ix = ix;
+    out->verses = verses_of(&e, q->root, true);
+    if (e.failed) return -1;
+    if (scores) score(out, q);
+  } catch (const std::bad_alloc &) {
+    return reader_oom(fn);
+  }
+  return 0;
+}
+
+void query_ranges(const QueryEval *ev, uint32_t k, const char *t, size_t n,
+                  std::vector<std::pair<size_t, size_t>> *out) {
+  out->clear();
+  std::vector<std::pair<uint32_t, uint32_t>> words;  // word ranges, inclusive
+  std::vector<std::pair<size_t, size_t>> bytes;
+  for (size_t ni = 0; ni < ev->leaf.size(); ni++) {
+    if (!ev->leaf[ni]) continue;
+    const std::vector<uint64_t> &p = ev->places[ni];
+    auto it = std::lower_bound(p.begin(), p.end(), (uint64_t)k << 32);
+    for (; it != p.end() && place_verse(*it) == k; ++it)
+      words.push_back({place_first(*it), place_last(*it)});
+    const QueryNode &node = ev->q->nodes[ni];
+    if (node.kind == Q_REGEX &&
+        std::binary_search(ev->leaf_verses[ni].begin(), ev->leaf_verses[ni].end(), k)) {
+      const re2::StringPiece text(t, n);
+      size_t pos = 0;
+      while (pos <= n) {
+        re2::StringPiece m;
+        if (!node.re->Match(text, pos, n, RE2::UNANCHORED, &m, 1)) break;
+        const size_t a = (size_t)(m.data() - t);
+        if (m.size()) bytes.push_back({a, a + m.size()});
+        pos = a + (m.size() ? m.size() : 1);
+      }
+    }
+  }
+  if (!words.empty()) {
+    std::sort(words.begin(), words.end());
+    uint32_t last = 0;
+    for (const auto &r : words) last = std::max(last, r.second);
+    size_t pos = 0, s, e;
+    uint32_t w = 0;
+    std::vector<std::pair<size_t, size_t>> spans;  // of each word of the verse
+    while (w <= last && word_next(t, n, &pos, &s, &e)) {
+      spans.push_back({s, e});
+      w++;
+    }
+    for (const auto &r : words)
+      if (r.second < spans.size()) bytes.push_back({spans[r.first].first, spans[r.second].second});
+  }
+  std::sort(bytes.begin(), bytes.end());
+  for (const auto &r : bytes) {
+    if (!out->empty() && r.first <= out->back().second)
+      out->back().second = std::max(out->back().second, r.second);
+    else
+      out->push_back(r);
+  }
+}

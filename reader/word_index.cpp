@@ -1,0 +1,276 @@
+// Building and keeping the word indexes of folded copies.
+//
+// One pass cuts every verse into words and gives each distinct word a
+// number in order of first sight (a hash table over views of the copy,
+// which outlives the index); the dictionary is then sorted, the postings
+// counted per word, laid out word by word and filled by a second pass in
+// verse order, so each word's postings come out sorted without a sort.
+#include "word_index.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "once.h"
+#include "orvo_ascii.h"
+#include "reader_context.h"
+#include "unicode.h"
+
+namespace {
+
+enum { INDEX_ROWS = 128 };
+
+ReaderOnce g_indexes[INDEX_ROWS][FOLD_FLAG_SETS];
+
+template <class T>
+T *copy_out(const std::vector<T> &v) {
+  T *p = static_cast<T *>(reader_malloc(v.empty() ? 1 : v.size() * sizeof(T)));
+  if (p && !v.empty()) memcpy(p, v.data(), v.size() * sizeof(T));
+  return p;
+}
+
+int build(const char *fn, const FoldedVersion *fv, WordIndex *ix) {
+  memset(ix, 0, sizeof *ix);
+  ix->fv = fv;
+  ix->verses = fv->verses;
+  try {
+    std::unordered_map<std::string_view, uint32_t> ids;
+    std::vector<std::string_view> words;
+    std::vector<uint32_t> tokens;  // word number of each word of the copy, in order
+    std::vector<uint16_t> verse_words(fv->verses);
+    tokens.reserve(fv->len / 5);
+    ids.reserve(1 << 16);
+    size_t with_words = 0, total_words = 0;
+    for (uint32_t k = 0; k < fv->verses; k++) {
+      const char *t = fv->text + fv->starts[k];
+      const size_t n = fv->starts[k + 1] - fv->starts[k] - 1;
+      size_t pos = 0, s, e;
+      uint32_t count = 0;
+      while (count < WORD_INDEX_MAX_POSITION && word_next(t, n, &pos, &s, &e)) {
+        std::string_view w(t + s, e - s);
+        auto it = ids.find(w);
+        uint32_t id;
+        if (it == ids.end()) {
+          id = (uint32_t)words.size();
+          ids.emplace(w, id);
+          words.push_back(w);
+        } else {
+          id = it->second;
+        }
+        tokens.push_back(id);
+        count++;
+      }
+      verse_words[k] = (uint16_t)count;
+      if (count) with_words++;
+      total_words += count;
+    }
+    // The dictionary in byte order, and each first-sight number's rank in it.
+    std::vector<uint32_t> order(words.size());
+    for (uint32_t i = 0; i < order.size(); i++) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return words[a] < words[b]; });
+    std::vector<uint32_t> rank(words.size());
+    std::vector<uint32_t> term_off(words.size() + 1);
+    std::vector<char> pool;
+    for (uint32_t r = 0; r < order.size(); r++) {
+      rank[order[r]] = r;
+      term_off[r] = (uint32_t)pool.size();
+      pool.insert(pool.end(), words[order[r]].begin(), words[order[r]].end());
+    }
+    term_off[words.size()] = (uint32_t)pool.size();
+    std::vector<uint32_t> post_start(words.size() + 1, 0);
+    for (uint32_t id : tokens) post_start[rank[id] + 1]++;
+    for (size_t i = 1; i < post_start.size(); i++) post_start[i] += post_start[i - 1];
+    std::vector<uint32_t> fill(post_start.begin(), post_start.end() - 1);
+    std::vector<uint32_t> post_verse(tokens.size());
+    std::vector<uint16_t> post_pos(tokens.size());
+    size_t at = 0;
+    for (uint32_t k = 0; k < fv->verses; k++)
+      for (uint32_t p = 0; p < verse_words[k]; p++) {
+        const uint32_t r = rank[tokens[at++]];
+        post_verse[fill[r]] = k;
+        post_pos[fill[r]] = (uint16_t)p;
+        fill[r]++;
+      }
+    ix->terms = (uint32_t)words.size();
+    ix->term_off = copy_out(term_off);
+    ix->pool = copy_out(pool);
+    ix->post_start = copy_out(post_start);
+    ix->post_verse = copy_out(post_verse);
+    ix->post_pos = copy_out(post_pos);
+    ix->verse_words = copy_out(verse_words);
+    ix->verses_with_words = (uint32_t)with_words;
+    ix->avg_words = with_words ? (double)total_words / (double)with_words : 1.0;
+    ix->postings = tokens.size();
+    ix->bytes = sizeof *ix + term_off.size() * 4 + pool.size() + post_start.size() * 4 +
+                tokens.size() * 6 + verse_words.size() * 2;
+  } catch (const std::bad_alloc &) {
+    word_index_release(ix);
+    return reader_oom(fn);
+  }
+  if (!ix->term_off || !ix->pool || !ix->post_start || !ix->post_verse || !ix->post_pos ||
+      !ix->verse_words) {
+    word_index_release(ix);
+    return reader_oom(fn);
+  }
+  return 0;
+}
+
+struct IndexJob {
+  const char *fn;
+  const FoldedVersion *fv;
+};
+
+void *build_index(void *ctx) {
+  const IndexJob *job = static_cast<const IndexJob *>(ctx);
+  if (reader_budget_check(job->fn) != 0) return nullptr;
+  WordIndex *ix = static_cast<WordIndex *>(reader_malloc(sizeof(WordIndex)));
+  if (!ix) {
+    reader_oom(job->fn);
+    return nullptr;
+  }
+  if (build(job->fn, job->fv, ix) != 0) {
+    reader_free(ix);
+    return nullptr;
+  }
+  reader_budget_add(ix->bytes);
+  return ix;
+}
+
+struct IndexesRelease {
+  ~IndexesRelease() {
+    for (auto &row : g_indexes)
+      for (ReaderOnce &o : row) {
+        WordIndex *ix = static_cast<WordIndex *>(reader_once_peek(&o));
+        if (!ix) continue;
+        word_index_release(ix);
+        reader_free(ix);
+      }
+  }
+} g_indexes_release;
+
+int compare(const WordIndex *ix, uint32_t i, const char *w, size_t n) {
+  const size_t len = ix->term_off[i + 1] - ix->term_off[i];
+  const int c = memcmp(ix->pool + ix->term_off[i], w, len < n ? len : n);
+  if (c) return c;
+  return len < n ? -1 : len > n ? 1 : 0;
+}
+
+// The first word not below w[0 .. n).
+uint32_t lower_bound(const WordIndex *ix, const char *w, size_t n) {
+  uint32_t lo = 0, hi = ix->terms;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (compare(ix, mid, w, n) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+}  // namespace
+
+bool word_next(const char *t, size_t n, size_t *pos, size_t *start, size_t *end) {
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(t);
+  size_t i = *pos;
+  // Skip to the first word character.
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      if (orvo_ascii_letter(c) || orvo_ascii_digit((char)c)) break;
+      i++;
+      continue;
+    }
+    int32_t cp;
+    const size_t len = uni_decode(s + i, n - i, &cp);
+    if (uni_is_word_char(cp) && !uni_is_mark(cp)) break;
+    i += len;
+  }
+  if (i >= n) {
+    *pos = n;
+    return false;
+  }
+  *start = i;
+  bool own = false;
+  bool first = true;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      if (own || !(orvo_ascii_letter(c) || orvo_ascii_digit((char)c))) break;
+      i++;
+      first = false;
+      continue;
+    }
+    int32_t cp;
+    const size_t len = uni_decode(s + i, n - i, &cp);
+    if (!uni_is_word_char(cp)) break;
+    if (!uni_is_mark(cp)) {
+      // A character of its own ends the word before it and is one by itself.
+      const bool is_own = uni_is_own_word(cp);
+      if (!first && (own || is_own)) break;
+      own = is_own;
+    }
+    i += len;
+    first = false;
+  }
+  *end = i;
+  *pos = i;
+  return true;
+}
+
+const WordIndex *word_index_get(const char *fn, const FoldedVersion *fv, WordIndex *scratch) {
+  const int row = fv->shape ? fv->shape->row : -1;
+  if (row < 0 || row >= INDEX_ROWS) return build(fn, fv, scratch) == 0 ? scratch : nullptr;
+  IndexJob job{fn, fv};
+  return static_cast<const WordIndex *>(
+      reader_once(&g_indexes[row][fv->flags & (FOLD_CASE | FOLD_MARKS)], build_index, &job));
+}
+
+void word_index_release(WordIndex *ix) {
+  reader_free(ix->term_off);
+  reader_free(ix->pool);
+  reader_free(ix->post_start);
+  reader_free(ix->post_verse);
+  reader_free(ix->post_pos);
+  reader_free(ix->verse_words);
+  memset(ix, 0, sizeof *ix);
+}
+
+void word_index_prefix(const WordIndex *ix, const char *w, size_t n, uint32_t *lo, uint32_t *hi) {
+  *lo = lower_bound(ix, w, n);
+  uint32_t l = *lo, h = ix->terms;  // words from l on that begin with w, up to h
+  while (l < h) {
+    const uint32_t mid = l + (h - l) / 2;
+    const size_t len = ix->term_off[mid + 1] - ix->term_off[mid];
+    if (len >= n && memcmp(ix->pool + ix->term_off[mid], w, n) == 0)
+      l = mid + 1;
+    else
+      h = mid;
+  }
+  *hi = l;
+}
+
+uint32_t word_index_find(const WordIndex *ix, const char *w, size_t n) {
+  const uint32_t i = lower_bound(ix, w, n);
+  return i < ix->terms && compare(ix, i, w, n) == 0 ? i : UINT32_MAX;
+}
+
+bool word_index_built(int row, unsigned flags) {
+  return row >= 0 && row < INDEX_ROWS &&
+         reader_once_peek(&g_indexes[row][flags & (FOLD_CASE | FOLD_MARKS)]) != nullptr;
+}
+
+size_t word_index_usage(void) {
+  size_t bytes = 0;
+  for (const auto &row : g_indexes)
+    for (const ReaderOnce &o : row) {
+      const WordIndex *ix = static_cast<const WordIndex *>(reader_once_peek(&o));
+      if (ix) bytes += ix->bytes;
+    }
+  return bytes;
+}
