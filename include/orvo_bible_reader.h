@@ -554,7 +554,8 @@ ORVO_READER_API int orvo_reader_crossrefs(const char *versions, const char *pass
  *    "verses":[{"ref":"John 3:16","book":"John","book_number":43,"chapter":3,"verse":16,
  *               "text":"For God so loved the world, ...",
  *               "data":[{"edition":"TR1894","ref":"John 3:16","agreement":"beside",
- *                        "words":[{"position":1,"surface":"\u03bf\u03c5\u03c4\u03c9\u03c2", ...}, ...]}]}]}
+ *                        "words":[{"position":1,"surface":"\u03bf\u03c5\u03c4\u03c9\u03c2", ...},
+ * ...]}]}]}
  *
  * Which words: the Old Testament's from OSHB, the New Testament's from
  * RP2018 for byz and from TR1894 for every other version; other books have
