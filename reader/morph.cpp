@@ -164,10 +164,11 @@ void heb_pgn(Out &o, const char *&s, bool person) {
 
 // Gender, number, state ("fsa").
 void heb_gns(Out &o, const char *&s) {
+  const size_t before = o.len;
   heb_pgn(o, s, false);
   if (*s && *s != '/') {
     if (*s != 'x') {
-      o.add(" ");
+      if (o.len != before) o.add(" ");
       put(o, HEB_STATE, *s);
     }
     s++;
@@ -177,16 +178,28 @@ void heb_gns(Out &o, const char *&s) {
 void heb_morpheme(Out &o, const char *&s, bool aramaic) {
   const char pos = *s ? *s++ : '\0';
   put(o, HEB_POS, pos);
+  // Each part after the first is written after ", "; one that holds
+  // nothing ('x', not applicable) takes its comma away again.
   auto part = [&](const Letter *t) {
     if (!*s || *s == '/') return false;
+    if (*s == 'x') {
+      s++;
+      return true;
+    }
     o.add(", ");
     put(o, t, *s++);
     return true;
   };
   auto rest = [&](void (*f)(Out &, const char *&)) {
     if (!*s || *s == '/') return;
+    const size_t before = o.len;
     o.add(", ");
+    const size_t after = o.len;
     f(o, s);
+    if (o.len == after) {
+      o.len = before;
+      o.p[before] = '\0';
+    }
   };
   switch (pos) {
     case 'A':

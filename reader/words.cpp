@@ -258,7 +258,7 @@ int words_find_lemma(const char *fn, const char *s, size_t n, uint32_t *out, int
       hi = mid;
   }
   int found = 0;
-  for (; lo < T.entries && found < max; lo++) {
+  for (; key.len && lo < T.entries && found < max; lo++) {
     if (strcmp(x->folded + x->start[x->order[lo]], key.data) != 0) break;
     out[found++] = x->order[lo];
   }
@@ -270,7 +270,7 @@ int words_find_lemma(const char *fn, const char *s, size_t n, uint32_t *out, int
       out[j] = out[j - 1];
       out[j - 1] = t;
     }
-  return key.len == 0 ? 0 : found;
+  return found;
 }
 
 // ---- postings -------------------------------------------------------------
