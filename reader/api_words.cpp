@@ -55,7 +55,7 @@ size_t put_number(char *out, int hebrew, int number) {
 // Every Strong's number of a form, in order (a Greek field may hold two).
 int numbers_of(const WordForm *f, int hebrew, int *out, int max) {
   int n = 0;
-  if (hebrew) {
+  if (hebrew || !f->multi) {
     if (f->strongs && max > 0) out[n++] = f->strongs;
     return n;
   }
@@ -71,15 +71,15 @@ int numbers_of(const WordForm *f, int hebrew, int *out, int max) {
 
 yyjson_mut_val *source_value(yyjson_mut_doc *doc) { return yyjson_mut_raw(doc, WORDS_SOURCE_JSON); }
 
-// Adds the fields of one dictionary field to o under key, joined over the
-// entries of a word's numbers (" + " between them).
-bool add_joined(yyjson_mut_doc *doc, yyjson_mut_val *o, const char *key, int hebrew,
-                const int *nums, int n, int field) {
+// Adds field `field` of the entries of a word's numbers to o under key,
+// joined (" + " between them); an entry missing reads as "".
+bool add_joined(yyjson_mut_doc *doc, yyjson_mut_val *o, const char *key, const WordEntry *const *e,
+                int n, int field) {
+  if (n == 1 && e[0]) return yyjson_mut_obj_add_str(doc, o, key, words_entry_field(e[0], field));
   char buf[TEXT_MAX];
   size_t len = 0;
   for (int i = 0; i < n; i++) {
-    const WordEntry *e = words_entry(hebrew, nums[i]);
-    const char *t = e ? words_entry_field(e, field) : "";
+    const char *t = e[i] ? words_entry_field(e[i], field) : "";
     const size_t tl = strlen(t);
     if (i && len + 3 < sizeof buf) {
       memcpy(buf + len, " + ", 3);
@@ -116,9 +116,11 @@ bool put_word(yyjson_mut_doc *doc, yyjson_mut_val *arr, const WordForm *f, int h
     const size_t nl = put_number(num, hebrew, nums[i]);
     ok = yyjson_mut_arr_add_strncpy(doc, strongs, num, nl);
   }
-  ok = ok && add_joined(doc, o, "lemma", hebrew, nums, n, WORDS_F_LEMMA) &&
-       add_joined(doc, o, "transliteration", hebrew, nums, n, WORDS_F_TRANSLIT) &&
-       add_joined(doc, o, "gloss", hebrew, nums, n, WORDS_F_GLOSS);
+  const WordEntry *entries[4];
+  for (int i = 0; i < n; i++) entries[i] = words_entry(hebrew, nums[i]);
+  ok = ok && add_joined(doc, o, "lemma", entries, n, WORDS_F_LEMMA) &&
+       add_joined(doc, o, "transliteration", entries, n, WORDS_F_TRANSLIT) &&
+       add_joined(doc, o, "gloss", entries, n, WORDS_F_GLOSS);
   if (ok && hebrew) ok = yyjson_mut_obj_add_str(doc, o, "oshb_lemma", words_string(f->lemma));
   const char *code = words_string(f->morph);
   char parsing[PARSING_MAX];

@@ -292,7 +292,7 @@ struct PostingsBuild {
 int form_numbers(const WordForm *f, int hebrew, int *out) {
   int n = 0;
   if (f->strongs) out[n++] = f->strongs;
-  if (hebrew) return n;
+  if (hebrew || !f->multi) return n;
   const char *s = words_string(f->lemma);
   for (; *s && n < 4; s++) {
     if (*s != 'G') continue;

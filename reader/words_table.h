@@ -58,7 +58,7 @@ typedef struct WordForm {
   uint16_t morph;    // string index: the morphology code ("HR/Ncfsa", "V-AAI-3S", "N-NSF|N-VSF")
   uint16_t strongs;  // the plain Strong's number of the lexical part (first), 0 for none
   uint8_t kind;      // WORD_PLAIN, WORD_KETIV, WORD_QERE
-  uint8_t pad;
+  uint8_t multi;     // 1 when the lemma field holds more than one number (Greek "+", "|")
 } WordForm;
 
 typedef struct WordEntry {

@@ -111,7 +111,10 @@ std::vector<uint32_t> code_points(const std::string &s, const std::string &where
       die(where, "not UTF-8");
     }
     if (i + (size_t)n > s.size()) die(where, "not UTF-8");
-    for (int k = 1; k < n; k++) cp = cp << 6 | ((unsigned char)s[i + k] & 0x3F);
+    for (int k = 1; k < n; k++) {
+      if (((unsigned char)s[i + k] & 0xC0) != 0x80) die(where, "not UTF-8");
+      cp = cp << 6 | ((unsigned char)s[i + k] & 0x3F);
+    }
     out.push_back(cp);
     i += (size_t)n;
   }
@@ -183,6 +186,7 @@ struct Forms {
     f.morph = strings.add(pool, std::get<2>(k));
     f.strongs = (uint16_t)std::get<3>(k);
     f.kind = (uint8_t)std::get<4>(k);
+    f.multi = std::get<1>(k).find_first_of("+|") != std::string::npos && std::get<1>(k)[0] == 'G';
     const uint32_t i = (uint32_t)items.size();
     items.push_back(f);
     index.emplace(k, i);
@@ -384,6 +388,7 @@ int main(int argc, char **argv) {
     const int n = (int)number_of(f[0].substr(1), where, 1,
                                  hebrew ? WORDS_HEBREW_MAX : WORDS_GREEK_MAX);
     std::string joined;
+    code_points(line, where);  // the reader writes these fields into JSON as they are
     for (int k = 1; k <= WORDS_ENTRY_FIELDS; k++) {
       joined += f[(size_t)k];
       if (k < WORDS_ENTRY_FIELDS) joined += '\0';
@@ -417,6 +422,7 @@ int main(int argc, char **argv) {
                 n = (int)number_of(f[7].substr(1), where, 1, WORDS_HEBREW_MAX);
                 if (!entry_of.count({1, n})) die(where, "no dictionary entry for " + f[7]);
               }
+              code_points(f[5] + f[6], where);
               if (f[8].size() != 1 ||
                   (f[8][0] != WORD_PLAIN && f[8][0] != WORD_KETIV && f[8][0] != WORD_QERE))
                 die(where, "bad kind " + f[8]);
@@ -443,6 +449,7 @@ int main(int argc, char **argv) {
                 if (f[7] != greek_editions[li])
                   die(where, "edition is not " + std::string(greek_editions[li]));
                 const uint32_t ref = ref_of(f, where, true);
+                code_points(line, where);
                 std::vector<int> numbers = greek_numbers(f[5], where);
                 for (int n : numbers)
                   if (!entry_of.count({0, n}))
