@@ -29,8 +29,10 @@ add_custom_command(
   DEPENDS orvo-bible-words-gen ${_wd_inputs}
   COMMENT "Generating the original-language word tables"
   VERBATIM)
+# The blob is one string literal, longer than the 65,536 bytes the standard
+# asks compilers to take (both take it; clang warns).
 set_source_files_properties("${ORVO_READER_WORDS_TABLE}" PROPERTIES
-  GENERATED TRUE COMPILE_OPTIONS "-O0;-g0")
+  GENERATED TRUE COMPILE_OPTIONS "-O0;-g0;-Wno-overlength-strings")
 
 # The attribution: the README's indented credit line for the whole folder
 # (after "A credit line for the whole folder:"), joined.
