@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "field_terms.h"
 #include "morph.h"
 #include "orvo_bible_reader.h"
+#include "reader_context.h"
 #include "reader_test_util.h"
 #include "words.h"
 
@@ -586,4 +588,43 @@ TEST(FieldTerms, MorphByCodeByPartsAndByWords) {
   EXPECT_GT(any.size(), qal.size());
   field("morph", "", wlc, &rc);
   EXPECT_EQ(rc, -1);
+}
+
+// ---- out of memory ------------------------------------------------------------------------
+
+// Each call fails cleanly at every allocation (the indexes built once per
+// process included: a failed build publishes nothing and the next call
+// builds again), then answers as it does with memory to spare.
+TEST(ReaderWords, AllocationFailureAtEveryStep) {
+  struct Case {
+    const char *fn;
+    std::function<int()> call;
+  } cases[] = {
+      {"orvo_reader_word_study",
+       [] { return orvo_reader_word_study("ἀγαπάω", nullptr, "kjv", 5); }},
+      {"orvo_reader_words", [] { return orvo_reader_words("wlc", "Gen 1:1-3"); }},
+      {"orvo_reader_strongs", [] { return orvo_reader_strongs("H430"); }},
+  };
+  for (const Case &c : cases) {
+    bool succeeded = false;
+    for (long after = 0; after < 400 && !succeeded; after++) {
+      reader_alloc_fail_after(after);
+      const int rc = c.call();
+      reader_alloc_fail_after(-1);
+      if (rc == 0) {
+        succeeded = true;
+        const std::string got = orvo_reader_json();
+        ASSERT_EQ(c.call(), 0);
+        EXPECT_EQ(got, orvo_reader_json()) << c.fn;
+      } else {
+        ASSERT_EQ(rc, -1) << c.fn << " " << after;
+        EXPECT_EQ(orvo_reader_last_error_code(), ORVO_READER_E_NO_MEMORY)
+            << orvo_reader_last_error();
+        EXPECT_EQ(std::string(orvo_reader_last_error()).rfind(c.fn, 0), 0u)
+            << orvo_reader_last_error();
+        EXPECT_STREQ(orvo_reader_json(), "");
+      }
+    }
+    EXPECT_TRUE(succeeded) << c.fn;
+  }
 }
