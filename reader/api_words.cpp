@@ -52,23 +52,6 @@ size_t put_number(char *out, int hebrew, int number) {
   return n;
 }
 
-// Every Strong's number of a form, in order (a Greek field may hold two).
-int numbers_of(const WordForm *f, int hebrew, int *out, int max) {
-  int n = 0;
-  if (hebrew || !f->multi) {
-    if (f->strongs && max > 0) out[n++] = f->strongs;
-    return n;
-  }
-  for (const char *s = words_string(f->lemma); *s && n < max; s++) {
-    if (*s != 'G') continue;
-    const int v = atoi(s + 1);
-    bool seen = false;
-    for (int i = 0; i < n; i++) seen = seen || out[i] == v;
-    if (v > 0 && !seen) out[n++] = v;
-  }
-  return n;
-}
-
 yyjson_mut_val *source_value(yyjson_mut_doc *doc) { return yyjson_mut_raw(doc, WORDS_SOURCE_JSON); }
 
 // Adds field `field` of the entries of a word's numbers to o under key,
@@ -108,7 +91,7 @@ bool put_word(yyjson_mut_doc *doc, yyjson_mut_val *arr, const WordForm *f, int h
          yyjson_mut_obj_add_str(doc, o, "kind", kind);
   }
   int nums[4];
-  const int n = numbers_of(f, hebrew, nums, 4);
+  const int n = words_form_numbers(f, hebrew, nums, 4);
   yyjson_mut_val *strongs = ok ? yyjson_mut_obj_add_arr(doc, o, "strongs") : nullptr;
   ok = strongs != nullptr;
   for (int i = 0; ok && i < n; i++) {
@@ -381,7 +364,7 @@ int cmp_u16(const void *a, const void *b) {
 
 bool carries(const Study *s, const WordForm *f) {
   int nums[4];
-  const int n = numbers_of(f, s->hebrew, nums, 4);
+  const int n = words_form_numbers(f, s->hebrew, nums, 4);
   for (int i = 0; i < n; i++)
     for (int k = 0; k < s->nn; k++)
       if (nums[i] == s->nums[k]) return true;

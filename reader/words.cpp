@@ -76,6 +76,20 @@ const WordForm *words_form(WordList l, uint32_t vi, uint32_t k) {
   return forms(hebrew) + word_at(hebrew, first + k);
 }
 
+int words_form_numbers(const WordForm *f, int hebrew, int *out, int max) {
+  int n = 0;
+  if (f->strongs && max > 0) out[n++] = f->strongs;
+  if (hebrew || !f->multi) return n;
+  for (const char *s = words_string(f->lemma); *s && n < max; s++) {
+    if (*s != 'G') continue;
+    const int v = atoi(s + 1);
+    bool seen = false;
+    for (int i = 0; i < n; i++) seen = seen || out[i] == v;
+    if (v > 0 && v <= WORDS_GREEK_MAX && !seen) out[n++] = v;
+  }
+  return n;
+}
+
 int words_differs(WordList l, uint32_t vi, const char *version_id) {
   const WordListTable &t = T.list[l];
   uint32_t off = t.differs, n = t.differs_count;
@@ -287,23 +301,6 @@ struct PostingsBuild {
   WordList list;
 };
 
-// Every Strong's number of a form: the plain one, and for a Greek field of
-// two ("G686+G1065", "G1093|G1093") the others. Returns how many (<= 4).
-int form_numbers(const WordForm *f, int hebrew, int *out) {
-  int n = 0;
-  if (f->strongs) out[n++] = f->strongs;
-  if (hebrew || !f->multi) return n;
-  const char *s = words_string(f->lemma);
-  for (; *s && n < 4; s++) {
-    if (*s != 'G') continue;
-    const int v = atoi(s + 1);
-    bool seen = false;
-    for (int i = 0; i < n; i++) seen = seen || out[i] == v;
-    if (v > 0 && v <= WORDS_GREEK_MAX && !seen) out[n++] = v;
-  }
-  return n;
-}
-
 void *build_postings(void *ctx) {
   const PostingsBuild *b = static_cast<const PostingsBuild *>(ctx);
   const WordList l = b->list;
@@ -345,7 +342,7 @@ void *build_postings(void *ctx) {
       const uint32_t n = words_in_verse(l, v);
       for (uint32_t k = 0; k < n; k++) {
         int nums[4];
-        const int c = form_numbers(words_form(l, v, k), hebrew, nums);
+        const int c = words_form_numbers(words_form(l, v, k), hebrew, nums, 4);
         for (int i = 0; i < c; i++) {
           if (last[nums[i]] == v) continue;
           last[nums[i]] = v;

@@ -30,6 +30,11 @@ VersRef words_verse_ref(WordList l, uint32_t vi);
 uint32_t words_in_verse(WordList l, uint32_t vi);
 const WordForm *words_form(WordList l, uint32_t vi, uint32_t k);
 
+// Every Strong's number of a form, in order and each once: the plain one,
+// and for a Greek field of two ("G686+G1065") the others; at most max into
+// out. Returns how many (0 for a Hebrew word of prefixes and suffixes only).
+int words_form_numbers(const WordForm *f, int hebrew, int *out, int max);
+
 // 1 when the words of verse vi are not the text of version_id word for
 // word (wlc and bhs against OSHB, byz against RP2018), else 0.
 int words_differs(WordList l, uint32_t vi, const char *version_id);
