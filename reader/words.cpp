@@ -24,8 +24,10 @@ const WordForm *forms(int hebrew) { return at<WordForm>(hebrew ? T.hebrew_form :
 
 uint32_t word_at(int hebrew, uint32_t i) {
   if (!hebrew) return at<uint16_t>(T.greek_words)[i];
-  const unsigned char *p = words_blob + T.hebrew_words + 3 * (size_t)i;
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+  const uint64_t pos = (uint64_t)i * T.hebrew_word_bits;
+  uint64_t w;
+  memcpy(&w, words_blob + T.hebrew_words + (pos >> 3), sizeof w);  // 8 bytes of padding
+  return (uint32_t)((w >> (pos & 7)) & ((UINT64_C(1) << T.hebrew_word_bits) - 1));
 }
 
 const char *const LIST_NAMES[WORDS_LIST_COUNT] = {"OSHB", "RP2018", "TR1550", "TR1894"};

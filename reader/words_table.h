@@ -12,7 +12,9 @@
 // lists that hold the same forms share their words (TR1550 and TR1894 differ
 // in 229 verses), so each run of words is stored once.
 //
-// Hebrew words are 3 bytes each (little-endian form index), Greek words 2.
+// Hebrew words are hebrew_word_bits bits each (17: 116,087 forms), packed
+// least significant bit first with 8 bytes of padding after the last; Greek
+// words are 16-bit form indexes.
 //
 // Strings live in one pool, each ended by a NUL; lemmas and morphology codes
 // are indexes into a table of pool offsets. Hebrew text of the pool (a
@@ -66,7 +68,8 @@ typedef struct WordEntry {
   uint16_t number;  // 1.. of its language
   uint8_t hebrew;   // 1 Hebrew (H), 0 Greek (G)
   uint8_t pad;
-  uint32_t counts[WORDS_LIST_COUNT];  // words of each list carrying the number
+  uint16_t counts[WORDS_LIST_COUNT];  // words of each list carrying the number (the most, the
+                                      // article G3588, has about 20,000)
 } WordEntry;
 
 typedef struct WordListTable {
@@ -84,7 +87,8 @@ typedef struct WordListTable {
 
 typedef struct WordsTable {
   WordListTable list[WORDS_LIST_COUNT];
-  uint32_t hebrew_words, greek_words;  // blob offsets: 3-byte and uint16_t form indexes
+  uint32_t hebrew_words, greek_words;  // blob offsets: packed bits and uint16_t form indexes
+  uint32_t hebrew_word_bits;           // bits of a Hebrew word
   uint32_t hebrew_forms, greek_forms;  // counts
   uint32_t hebrew_form, greek_form;    // blob offsets: WordForm[]
   uint32_t strings;                    // blob offset: uint32_t[], pool offsets

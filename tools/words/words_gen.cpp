@@ -466,7 +466,11 @@ int main(int argc, char **argv) {
     if (l.verse_ref.size() > 65535)
       die(greek_files[li] ? greek_files[li] : "hebrew_oshb", "too many verses");
     for (const std::vector<int> &ns : l.word_numbers)
-      for (int n : ns) entries[entry_of[{li == WORDS_OSHB, n}]].counts[li]++;
+      for (int n : ns) {
+        WordEntry &e = entries[entry_of[{li == WORDS_OSHB, n}]];
+        if (e.counts[li] == UINT16_MAX) die("counts", "a number carried by more than 65,535 words");
+        e.counts[li]++;
+      }
   }
   std::vector<uint32_t> hebrew_words, greek_words;
   std::map<std::vector<uint32_t>, uint32_t> hebrew_runs, greek_runs;
@@ -476,13 +480,15 @@ int main(int argc, char **argv) {
   lay_out(lists[WORDS_TR1550], greek_words, greek_runs, "greek_tr1550");
   lay_out(lists[WORDS_RP2018], greek_words, greek_runs, "greek_rp2018");
   if (greek_forms.items.size() > 65535) die("greek", "more than 65,535 forms");
-  std::vector<uint8_t> hebrew3;
-  for (uint32_t f : hebrew_words) {
-    if (f >= (1u << 24)) die("hebrew", "more than 2^24 forms");
-    hebrew3.push_back((uint8_t)f);
-    hebrew3.push_back((uint8_t)(f >> 8));
-    hebrew3.push_back((uint8_t)(f >> 16));
-  }
+  unsigned hebrew_bits = 1;
+  while ((1u << hebrew_bits) < hebrew_forms.items.size()) hebrew_bits++;
+  std::vector<uint8_t> hebrew_packed((hebrew_words.size() * hebrew_bits + 7) / 8 + 8, 0);
+  for (size_t i = 0; i < hebrew_words.size(); i++)
+    for (unsigned b = 0; b < hebrew_bits; b++)
+      if ((hebrew_words[i] >> b) & 1) {
+        const size_t pos = i * hebrew_bits + b;
+        hebrew_packed[pos >> 3] |= (uint8_t)(1u << (pos & 7));
+      }
   std::vector<uint16_t> greek16(greek_words.begin(), greek_words.end());
   lists[WORDS_OSHB].differs = compare(lists[WORDS_OSHB],
                                       text_words(texts_dir + "/wlc.tsv.gz", true), true,
@@ -510,7 +516,8 @@ int main(int argc, char **argv) {
     o.differs_bhs = blob.add(l.differs_bhs);
     o.differs_bhs_count = (uint32_t)l.differs_bhs.size();
   }
-  t.hebrew_words = blob.add(hebrew3);
+  t.hebrew_words = blob.add(hebrew_packed);
+  t.hebrew_word_bits = hebrew_bits;
   t.greek_words = blob.add(greek16);
   t.strings = blob.add(strings.offsets);
   t.hebrew_forms = (uint32_t)hebrew_forms.items.size();
@@ -535,9 +542,9 @@ int main(int argc, char **argv) {
             o.verse_ref, o.verse_word, o.verse_len, o.differs, o.differs_count, o.differs_bhs,
             o.differs_bhs_count);
   }
-  fprintf(out, "  },\n  %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu};\n", t.hebrew_words,
-          t.greek_words, t.hebrew_forms, t.greek_forms, t.hebrew_form, t.greek_form, t.strings,
-          t.entries, t.entry, t.pool, t.size);
+  fprintf(out, "  },\n  %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu};\n",
+          t.hebrew_words, t.greek_words, t.hebrew_word_bits, t.hebrew_forms, t.greek_forms,
+          t.hebrew_form, t.greek_form, t.strings, t.entries, t.entry, t.pool, t.size);
   if (fclose(out) != 0) die(out_path, "cannot write");
   fprintf(
       stderr,
