@@ -3,7 +3,9 @@
 //   lemma:ἀγαπάω  the same for every entry of the lemma (case, accents and
 //                 points ignored);
 //   morph:V-AAI   the verses where a word's parsing is what is asked: a code
-//                 or its first parts, or plain words ("aorist imperative").
+//                 or its first parts, or plain words ("aorist imperative");
+//                 a Strong's number first ("G25 participle", "H1254,Vq")
+//                 asks it of the words that carry that number.
 // The words are those of the version's verses as orvo_reader_words pairs
 // them: OSHB for the Old Testament, RP2018 for byz's New Testament, TR1894
 // for any other's, each verse of the data taken to the version's own verses
@@ -83,6 +85,15 @@ void sort_unique(U32List *out, size_t from) {
   out->count = from + kept;
 }
 
+// Whether a form carries Strong's number n.
+bool carries(const WordForm *f, int hebrew, int n) {
+  int nums[4];
+  const int c = words_form_numbers(f, hebrew, nums, 4);
+  for (int i = 0; i < c; i++)
+    if (nums[i] == n) return true;
+  return false;
+}
+
 // The lists whose words v's verses are paired with.
 int lists_of(const ReaderShape *v, WordList *out) {
   out[0] = WORDS_OSHB;
@@ -136,6 +147,22 @@ int reader_field_verses(const char *fn, const char *name, size_t name_len, const
     return 0;
   }
 
+  // A leading Strong's number: the same word must carry it.
+  int only_hebrew = -1, only = 0;
+  {
+    size_t i = 0;
+    while (i < value_len && value[i] == ' ') i++;
+    size_t e = i;
+    while (e < value_len && value[e] != ' ' && value[e] != ',' && value[e] != '+') e++;
+    int h, n;
+    if (e < value_len && words_parse_number(value + i, e - i, &h, &n)) {
+      only_hebrew = h;
+      only = n;
+      while (e < value_len && (value[e] == ' ' || value[e] == ',' || value[e] == '+')) e++;
+      value += e;
+      value_len -= e;
+    }
+  }
   MorphQuery mq;
   if (morph_query_parse(value, value_len, &mq) != 0)
     return reader_fail(ORVO_READER_E_BAD_ARGUMENT, fn, "not a parsing code or words: %s",
@@ -147,13 +174,16 @@ int reader_field_verses(const char *fn, const char *name, size_t name_len, const
   for (int li = 0; li < nl; li++) {
     const WordList l = lists[li];
     const int heb = words_list_hebrew(l);
+    if (only_hebrew >= 0 && only_hebrew != heb) continue;
     memset(verdict, 0, 65536);
     const uint32_t verses = words_verse_count(l);
     for (uint32_t vi = 0; vi < verses; vi++) {
       const uint32_t n = words_in_verse(l, vi);
       bool hit = false;
       for (uint32_t k = 0; k < n && !hit; k++) {
-        const uint16_t m = words_form(l, vi, k)->morph;
+        const WordForm *f = words_form(l, vi, k);
+        if (only && !carries(f, heb, only)) continue;
+        const uint16_t m = f->morph;
         if (!verdict[m]) verdict[m] = morph_matches(&mq, words_string(m), heb) ? 2 : 1;
         hit = verdict[m] == 2;
       }

@@ -18,13 +18,13 @@
 // is written as it stands, in brackets. Returns the length.
 size_t morph_spell(const char *code, int hebrew, char *out, size_t size);
 
-// What a morph: term asks: a code or its first parts ("V-AAI", "V--M",
+// What a morph: term asks: a code or its first parts ("V-AAI", "V-2A",
 // "HVq", "Vqp", "Ncmp"), or plain words that must all be in the parsing
 // ("aorist imperative", "qal,perfect", "participle").
 enum { MORPH_QUERY_MAX = 64, MORPH_QUERY_WORDS = 8 };
 typedef struct MorphQuery {
   int words;                         // 0: a code; else how many words
-  char code[MORPH_QUERY_MAX];        // the code (for a Hebrew code, without its language letter)
+  char code[MORPH_QUERY_MAX];        // the code as given
   char word[MORPH_QUERY_WORDS][24];  // the words, lower case
 } MorphQuery;
 

@@ -579,6 +579,22 @@ TEST(FieldTerms, MorphByCodeByPartsAndByWords) {
   EXPECT_GT(aai.size(), aai3s.size());
   EXPECT_TRUE(std::includes(imper.begin(), imper.end(), aam.begin(), aam.end()));
   EXPECT_GT(imper.size(), aam.size());  // second aorists too
+  // A number first: the same word carries it ("G25 as a participle").
+  const std::vector<uint32_t> g25 = field("strongs", "G25", byz, &rc);
+  const std::vector<uint32_t> part = field("morph", "participle", byz, &rc);
+  const std::vector<uint32_t> g25p = field("morph", "G25 participle", byz, &rc);
+  ASSERT_EQ(rc, 0);
+  std::set<std::string> want;  // from the data: G25 words parsed as participles
+  for (const Fields &f : data("greek_rp2018.tsv.gz"))
+    if (f[5] == "G25" && f[6].rfind("V-", 0) == 0) {
+      const std::string tvm = f[6].substr(2, f[6].find('-', 2) - 2);  // "PAP" of V-PAP-NSM
+      if (!tvm.empty() && (tvm.back() == 'P' || tvm.back() == 'R'))
+        want.insert(f[0] + " " + f[1] + ":" + f[2]);
+    }
+  EXPECT_EQ(g25p.size(), want.size());
+  EXPECT_TRUE(std::includes(g25.begin(), g25.end(), g25p.begin(), g25p.end()));
+  EXPECT_TRUE(std::includes(part.begin(), part.end(), g25p.begin(), g25p.end()));
+  EXPECT_LT(g25p.size(), g25.size());
   // Hebrew: a morpheme's code, with or without its language letter.
   ReaderShape *wlc = open_version("wlc");
   const std::vector<uint32_t> qal = field("morph", "HVqp3ms", wlc, &rc);
