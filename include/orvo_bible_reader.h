@@ -543,6 +543,12 @@ ORVO_READER_API int orvo_reader_crossrefs(const char *versions, const char *pass
  * "; or "). Hebrew words add "segmented" (with the morpheme dividers "/"),
  * "oshb_lemma" ("b/7225") and "kind": "word", "ketiv" (the written form) or
  * "qere" (the form read, after its ketiv; the wlc text prints both).
+ *
+ * Memory: the tables are constant data of the library. The first word
+ * study (or lookup by lemma) of the process builds the postings of the
+ * edition (or the dictionary's folded lemmas) once, about 1.5 MB for all,
+ * kept until the process exits and read by every thread; it is not counted
+ * in orvo_reader_memory_used(). Any number of threads may call at once.
  */
 #define ORVO_READER_WORDS_VERSES_MAX 100000 /* verse rows of one word study */
 
