@@ -333,8 +333,8 @@ TEST(ReaderStrongs, EntryByNumberOrLemmaWithCounts) {
   // Counts against the data file: words carrying G25 in TR1894.
   size_t want = 0;
   for (const Fields &f : data("greek_tr1894.tsv.gz"))
-    if (("+" + f[5] + "+").find("G25+") != std::string::npos || f[5] == "G25" ||
-        f[5].rfind("G25|", 0) == 0)
+    if (std::string("+").append(f[5]).append("+").find("+G25+") != std::string::npos ||
+        f[5] == "G25" || f[5].rfind("G25|", 0) == 0)
       want++;
   ASSERT_EQ(orvo_reader_strongs("G25"), 0);
   Json j(orvo_reader_json());

@@ -33,7 +33,7 @@ std::string work() {
     reader_free(verses.items);
     verses = U32List{};
     if (reader_field_verses("test", "lemma", 5, "ἀγαπάω", strlen("ἀγαπάω"), set.v[0], &verses) == 0)
-      out += " " + std::to_string(verses.count);
+      out.append(" ").append(std::to_string(verses.count));
     reader_free(verses.items);
   }
   return out;

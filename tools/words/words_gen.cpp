@@ -27,6 +27,13 @@
 
 namespace {
 
+// a + b + c, built by appending (g++ 12's -O3 -Wrestrict misreads "x" + string).
+std::string text(const char *a, const std::string &b, const char *c = "") {
+  std::string s(a);
+  s.append(b).append(c);
+  return s;
+}
+
 [[noreturn]] void die(const std::string &where, const std::string &why) {
   fprintf(stderr, "%s: %s\n", where.c_str(), why.c_str());
   exit(1);
@@ -80,11 +87,11 @@ std::vector<std::string> split(const std::string &line, char sep) {
 }
 
 long number_of(const std::string &s, const std::string &where, long lo, long hi) {
-  if (s.empty() || s.size() > 6) die(where, "expected a number, not \"" + s + "\"");
+  if (s.empty() || s.size() > 6) die(where, text("expected a number, not \"", s, "\""));
   for (char ch : s)
-    if (ch < '0' || ch > '9') die(where, "expected a number, not \"" + s + "\"");
+    if (ch < '0' || ch > '9') die(where, text("expected a number, not \"", s, "\""));
   const long n = strtol(s.c_str(), nullptr, 10);
-  if (n < lo || n > hi) die(where, "number out of range: " + s);
+  if (n < lo || n > hi) die(where, text("number out of range: ", s));
   return n;
 }
 
@@ -130,7 +137,7 @@ std::string hebrew_code(const std::string &s, const std::string &where) {
     else if (cp >= 0x0591 && cp <= 0x05FF)
       out += (char)(cp - 0x0590 + 0x80);
     else
-      die(where, "a character the Hebrew coding cannot hold: U+" + std::to_string(cp));
+      die(where, text("a character the Hebrew coding cannot hold: U+", std::to_string(cp)));
   }
   return out;
 }
@@ -229,7 +236,7 @@ std::vector<int> greek_numbers(const std::string &field, const std::string &wher
   std::vector<int> out;
   std::string cur;
   auto flush = [&]() {
-    if (cur.size() < 2 || cur[0] != 'G') die(where, "bad Strong's number \"" + field + "\"");
+    if (cur.size() < 2 || cur[0] != 'G') die(where, text("bad Strong's number \"", field, "\""));
     const int n = (int)number_of(cur.substr(1), where, 1, WORDS_GREEK_MAX);
     if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
     cur.clear();
@@ -383,7 +390,8 @@ int main(int argc, char **argv) {
   each_line(words_dir + "/strongs.tsv.gz", [&](const std::string &line, const std::string &where) {
     std::vector<std::string> f = split(line, '\t');
     if (f.size() != 1 + WORDS_ENTRY_FIELDS) die(where, "expected 8 fields");
-    if (f[0].size() < 2 || (f[0][0] != 'H' && f[0][0] != 'G')) die(where, "bad number " + f[0]);
+    if (f[0].size() < 2 || (f[0][0] != 'H' && f[0][0] != 'G'))
+      die(where, text("bad number ", f[0]));
     const int hebrew = f[0][0] == 'H';
     const int n = (int)number_of(f[0].substr(1), where, 1,
                                  hebrew ? WORDS_HEBREW_MAX : WORDS_GREEK_MAX);
@@ -398,7 +406,7 @@ int main(int argc, char **argv) {
     e.number = (uint16_t)n;
     e.hebrew = (uint8_t)hebrew;
     if (!entry_of.emplace(std::make_pair(hebrew, n), entries.size()).second)
-      die(where, "number given twice: " + f[0]);
+      die(where, text("number given twice: ", f[0]));
     if (!entries.empty() &&
         std::make_pair(1 - (int)entries.back().hebrew, (int)entries.back().number) >=
             std::make_pair(1 - hebrew, n))
@@ -418,14 +426,15 @@ int main(int argc, char **argv) {
               const uint32_t ref = ref_of(f, where, false);
               int n = 0;
               if (f[7] != "-") {
-                if (f[7].size() < 2 || f[7][0] != 'H') die(where, "bad Strong's number " + f[7]);
+                if (f[7].size() < 2 || f[7][0] != 'H')
+                  die(where, text("bad Strong's number ", f[7]));
                 n = (int)number_of(f[7].substr(1), where, 1, WORDS_HEBREW_MAX);
-                if (!entry_of.count({1, n})) die(where, "no dictionary entry for " + f[7]);
+                if (!entry_of.count({1, n})) die(where, text("no dictionary entry for ", f[7]));
               }
               code_points(f[5] + f[6], where);
               if (f[8].size() != 1 ||
                   (f[8][0] != WORD_PLAIN && f[8][0] != WORD_KETIV && f[8][0] != WORD_QERE))
-                die(where, "bad kind " + f[8]);
+                die(where, text("bad kind ", f[8]));
               std::string seg = f[9];
               std::string plain;
               for (char ch : seg)
@@ -447,13 +456,13 @@ int main(int argc, char **argv) {
                 std::vector<std::string> f = split(line, '\t');
                 if (f.size() != 8) die(where, "expected 8 fields");
                 if (f[7] != greek_editions[li])
-                  die(where, "edition is not " + std::string(greek_editions[li]));
+                  die(where, text("edition is not ", greek_editions[li]));
                 const uint32_t ref = ref_of(f, where, true);
                 code_points(line, where);
                 std::vector<int> numbers = greek_numbers(f[5], where);
                 for (int n : numbers)
                   if (!entry_of.count({0, n}))
-                    die(where, "no dictionary entry for G" + std::to_string(n));
+                    die(where, text("no dictionary entry for G", std::to_string(n)));
                 const uint32_t form = greek_forms.add(
                     pool, strings, FormKey{f[4], f[5], f[6], numbers[0], WORD_PLAIN});
                 add_word(lists[li], ref, form, numbers, f[4], where);
