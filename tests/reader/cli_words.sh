@@ -42,7 +42,8 @@ got="$(grep -E '^ +[0-9]+  ' <<<"$out" | awk '{ print $2 }')"
 
 # JSON as the reader writes it, Cyrillic text beside Greek words.
 run words --json --version synodal "Ин 3:16"
-[[ "$rc" == 0 ]] && python3 -c '
+[[ "$rc" == 0 ]] || fail "words --json synodal: $rc $err"
+python3 -c '
 import json, sys
 d = json.loads(sys.argv[1])
 v = d["verses"][0]
@@ -54,7 +55,8 @@ assert "attribution" in d["source"]
 
 # A verse where text and data differ says so.
 run words --version wlc "Gen 14:17"
-grep -q '(differs)' <<<"$out" && grep -q '^  note: ' <<<"$out" || fail "words Gen 14:17: $out"
+grep -q '(differs)' <<<"$out" || fail "words Gen 14:17: not marked: $out"
+grep -q '^  note: ' <<<"$out" || fail "words Gen 14:17: no note: $out"
 
 # Dictionary and word study.
 run strongs H430
