@@ -590,6 +590,124 @@ ORVO_READER_API int orvo_reader_search_page(const char *query, const char *versi
 ORVO_READER_API int orvo_reader_crossrefs(const char *versions, const char *passage, int min_votes,
                                           int limit, unsigned flags);
 
+/* ---- the words under the text ------------------------------------------
+ *
+ * The Hebrew and Greek words compiled into the library, with Strong's
+ * numbers, lemmas and parsing: four word lists ("editions") and Strong's
+ * dictionary of 14,197 entries.
+ *   OSHB    the Hebrew Bible of the Open Scriptures Hebrew Bible, in the
+ *           Hebrew numbering of wlc and bhs (CC BY 4.0);
+ *   RP2018  the Byzantine Textform 2018, the text of byz (public domain);
+ *   TR1550  Stephanus's Textus Receptus of 1550 (public domain);
+ *   TR1894  Scrivener's Textus Receptus of 1894, the Greek behind the King
+ *           James New Testament, in its numbering (public domain).
+ * Every answer carries "source": the credit line of the data and each of
+ * its sources with its licence; show it wherever the words are shown (the
+ * installed notice words-NOTICE.txt says the same).
+ *
+ * A word: "position" (1.. in the verse), "surface" (as printed), "strongs"
+ * (its numbers, "H7225", ["G686","G1065"] for a word the data joins, []
+ * for a Hebrew word of prefixes and suffixes only), "lemma",
+ * "transliteration" and "gloss" (from the dictionary; " + " between the
+ * entries of a joined word), "morph" (the data's code: "HR/Ncfsa",
+ * "V-AAI-3S"; two analyses "N-NSF|N-VSF") and "parsing" (the code in plain
+ * words: "preposition + noun, common, feminine singular absolute"; "verb,
+ * aorist active indicative, 3rd person singular"; two analyses joined by
+ * "; or "). Hebrew words add "segmented" (with the morpheme dividers "/"),
+ * "oshb_lemma" ("b/7225") and "kind": "word", "ketiv" (the written form) or
+ * "qere" (the form read, after its ketiv; the wlc text prints both).
+ *
+ * Memory: the tables are constant data of the library. The first word
+ * study (or lookup by lemma) of the process builds the postings of the
+ * edition (or the dictionary's folded lemmas) once, about 1.5 MB for all,
+ * kept until the process exits and read by every thread; it is not counted
+ * in orvo_reader_memory_used(). Any number of threads may call at once.
+ */
+#define ORVO_READER_WORDS_VERSES_MAX 100000 /* verse rows of one word study */
+
+/*
+ * The words of every verse of a passage, beside the text of one version:
+ *
+ *   orvo_reader_words("kjv", "John 3:16")
+ *   {"passage":"John 3:16","version":"kjv","source":{...},
+ *    "verses":[{"ref":"John 3:16","book":"John","book_number":43,"chapter":3,"verse":16,
+ *               "text":"For God so loved the world, ...",
+ *               "data":[{"edition":"TR1894","ref":"John 3:16","agreement":"beside",
+ *                        "words":[{"position":1,"surface":"\u03bf\u03c5\u03c4\u03c9\u03c2", ...},
+ * ...]}]}]}
+ *
+ * Which words: the Old Testament's from OSHB, the New Testament's from
+ * RP2018 for byz and from TR1894 for every other version; other books have
+ * none ("data" is []). The passage is read in the version's numbering and
+ * each verse finds the data's verses through the alignment of versions (a
+ * verse that holds two English verses has two entries in "data", a verse
+ * the data lacks none). "agreement" says how the words stand to "text":
+ *   "same"     the version is the data's own text (wlc, bhs with OSHB; byz
+ *              with RP2018) and the words are its words, one for one;
+ *   "differs"  the version is the data's own text but this verse's words
+ *              are not its words (a word divided otherwise, a verse divided
+ *              otherwise): "note" says so, and the words are the data's,
+ *              not to be paired with the text's word by word;
+ *   "beside"   a translation or another edition: the words stand beside it.
+ * version NULL, "" or blanks is kjv; one version only.
+ *
+ * Returns 0, 1 when no version holds the passage (NOT_IN_VERSION, as
+ * orvo_reader_passage), -1 with the kinds and messages of
+ * orvo_reader_passage ("orvo_reader_words" in them) and:
+ *   BAD_ARGUMENT     "orvo_reader_words: one version only: \"kjv,lsg\""
+ */
+ORVO_READER_API int orvo_reader_words(const char *version, const char *passage);
+
+/*
+ * Entries of Strong's dictionary, by number ("H430", "g25"; ASCII case
+ * ignored) or by lemma ("\u1f00\u03b3\u03b1\u03c0\u03ac\u03c9", matched
+ * without regard to case, accents and points, so "αγαπαω" finds it too):
+ *
+ *   {"query":"G25","source":{...},
+ *    "entries":[{"number":"G25","language":"greek","lemma":"ἀγαπάω","transliteration":"agapáō",
+ *                "pronunciation":"ag-ap-ah'-o","gloss":"I love","derivation":"...",
+ *                "definition":"...","kjv_usage":"...",
+ *                "occurrences":{"OSHB":0,"RP2018":143,"TR1550":...,"TR1894":...}}]}
+ *
+ * "occurrences" counts the words of each list that carry the number.
+ * Returns 0, 1 when no entry has the number or lemma (NOT_FOUND), -1 with:
+ *   BAD_ARGUMENT     "orvo_reader_strongs: no number or lemma" (NULL, blanks)
+ */
+ORVO_READER_API int orvo_reader_strongs(const char *key);
+
+/*
+ * A word study: every verse of one edition where a Strong's number or a
+ * lemma (every entry of that lemma) occurs, counts per book, and each verse
+ * in the versions asked for, through the alignment of versions:
+ *
+ *   orvo_reader_word_study("G25", NULL, "kjv,luther", 0)
+ *   {"query":"G25","edition":"TR1894","source":{...},
+ *    "entries":[{"number":"G25","lemma":"ἀγαπάω","transliteration":"agapáō","gloss":"I love"}],
+ *    "verse_count":..., "occurrences":..., "versions":["kjv","luther"],
+ *    "books":[{"book":"Matthew","book_number":40,"verses":..,"occurrences":..}, ...],
+ *    "verses":[{"ref":"Matthew 5:43","book_number":40,"chapter":5,"verse":43,
+ *               "words":[{"position":3,"surface":"αγαπησεις","morph":"V-FAI-2S"}],
+ *               "refs":["Matthew 5:43","Matthäus 5:43"],"texts":["Ye have heard ...","..."]}, ...]}
+ *
+ * edition: "OSHB", "RP2018", "TR1550" or "TR1894" (ASCII case ignored);
+ * NULL or "" takes OSHB for a Hebrew number and TR1894 for a Greek one.
+ * "ref" is the edition's own numbering; "refs" each version's own reference
+ * of the verse (null where it lacks it) and "texts" its text (the verses it
+ * holds joined by a blank; null where it lacks it). versions NULL, "" or
+ * blanks gives references alone. limit: the verses listed (all for
+ * limit <= 0); "verse_count", "occurrences" and "books" count them all.
+ *
+ * Returns 0, 1 when the number or lemma occurs in no verse of the edition
+ * or has no entry (NOT_FOUND), -1 with the messages of orvo_reader_passage
+ * for versions and:
+ *   BAD_ARGUMENT     "orvo_reader_word_study: no number or lemma",
+ *                    "orvo_reader_word_study: unknown edition \"TR1600\"",
+ *                    "orvo_reader_word_study: G25 is Greek, OSHB Hebrew"
+ *   LIMIT            more than ORVO_READER_WORDS_VERSES_MAX verses
+ */
+ORVO_READER_API int orvo_reader_word_study(const char *key, const char *edition,
+                                           const char *versions, int limit);
+
 /* The JSON result of the thread's last reader call that returned 0 or 1, or
  * "" after a failure. The pointer is valid until the thread's next reader
  * call. */

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 secs="${1:-60}"; shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_reference fuzz_search fuzz_import fuzz_decode fuzz_passage fuzz_query)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_reference fuzz_search fuzz_import fuzz_decode fuzz_passage fuzz_query fuzz_words)
 build="${FUZZ_BUILD:-build-fuzz}"
 jobs=$(nproc)
 

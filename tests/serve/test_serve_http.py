@@ -71,6 +71,40 @@ class Endpoints(unittest.TestCase):
         if by_id["kjv"]["real_books"] is not None:
             self.assertEqual(by_id["byz"]["real_books"], 27)
 
+    def test_words_dictionary_and_word_study(self):
+        # Greek words under a Cyrillic text, found through the alignment.
+        status, body = SERVER.get_json("/v1/words?ref=%s&version=synodal" % q("Ин 3:16"))
+        self.assertEqual(status, 200, body)
+        self.assertIn("Open Scriptures Hebrew Bible", body["source"]["attribution"])
+        row = body["verses"][0]
+        self.assertRegex(row["text"], "[\u0400-\u04ff]")
+        group = row["data"][0]
+        self.assertEqual((group["edition"], group["ref"], group["agreement"]), ("TR1894", "John 3:16", "beside"))
+        loved = group["words"][2]
+        self.assertEqual((loved["surface"], loved["strongs"], loved["morph"]), ("ηγαπησεν", ["G25"], "V-AAI-3S"))
+        self.assertEqual(loved["parsing"], "verb, aorist active indicative, 3rd person singular")
+        # Hebrew words, with points, as wlc's own.
+        status, body = SERVER.get_json("/v1/words?ref=Gen+1:1&version=wlc")
+        self.assertEqual(status, 200, body)
+        group = body["verses"][0]["data"][0]
+        self.assertEqual(group["agreement"], "same")
+        self.assertEqual([w["strongs"] for w in group["words"]][1:3], [["H1254"], ["H430"]])
+        self.assertRegex(group["words"][0]["surface"], "[\u05b0-\u05bc]")
+        # The dictionary by lemma, accents left out.
+        status, body = SERVER.get_json("/v1/strongs/" + q("αγαπαω"))
+        self.assertEqual(status, 200, body)
+        self.assertEqual(body["entries"][0]["number"], "G25")
+        self.assertEqual(SERVER.get_json("/v1/strongs/H9999")[0], 404)
+        # A word study with texts in two versions.
+        status, body = SERVER.get_json("/v1/wordstudy?key=G25&versions=kjv,luther&limit=2")
+        self.assertEqual(status, 200, body)
+        self.assertEqual(len(body["verses"]), 2)
+        self.assertGreater(body["verse_count"], 100)
+        self.assertEqual(body["versions"], ["kjv", "luther"])
+        self.assertEqual(SERVER.get_json("/v1/wordstudy?key=G25&edition=OSHB")[0], 400)
+        self.assertEqual(SERVER.get_json("/v1/wordstudy")[0], 400)
+        self.assertEqual(SERVER.get_json("/v1/words?ref=John+3:16&version=kjv,lsg")[0], 400)
+
     def test_xref_with_texts_in_several_scripts(self):
         ref = "John 3:16"
         status, body = SERVER.get_json("/v1/xref?ref=%s&versions=kjv,synodal,byz,cuv&limit=3" % q(ref))

@@ -14,6 +14,8 @@ void add_versions_command(CLI::App &app, int &status);
 void add_show_command(CLI::App &app, int &status);   // through the reader
 void add_books_command(CLI::App &app, int &status);  // through the reader
 void add_xref_command(CLI::App &app, int &status);
+void add_words_command(CLI::App &app, int &status);    // through the reader
+void add_strongs_command(CLI::App &app, int &status);  // through the reader
 void add_search_command(CLI::App &app, int &status);
 void add_import_command(CLI::App &app, int &status);
 // `serve` runs the server program with the arguments that follow it

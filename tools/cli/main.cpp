@@ -163,6 +163,8 @@ int main(int argc, char **argv) {
   add_show_command(app, status);
   add_books_command(app, status);
   add_xref_command(app, status);
+  add_words_command(app, status);
+  add_strongs_command(app, status);
   add_search_command(app, status);
   add_import_command(app, status);
   add_serve_command(app, status);

@@ -226,6 +226,36 @@ Reply xref(const Query &q) {
                                             min_votes, limit, want_to ? ORVO_READER_XREF_TO : 0));
 }
 
+// ---- the words under the text --------------------------------------------
+
+// The Hebrew or Greek words of a passage (ref) under one version's text
+// (version, default kjv).
+Reply words(const Query &q) {
+  const std::string *ref = serve_query_get(q, "ref");
+  if (!ref || ref->empty()) return missing("ref");
+  const std::string *version = serve_query_get(q, "version");
+  return reader_reply(orvo_reader_words(version ? version->c_str() : nullptr, ref->c_str()));
+}
+
+// A dictionary entry by Strong's number or lemma (the path's segment).
+Reply strongs(const std::string &key) { return reader_reply(orvo_reader_strongs(key.c_str())); }
+
+// Every verse of a number or lemma (key) in one edition, with the verses'
+// texts in versions (none: references alone), at most limit of them.
+Reply word_study(const Query &q) {
+  const std::string *key = serve_query_get(q, "key");
+  if (!key || key->empty()) return missing("key");
+  const std::string *edition = serve_query_get(q, "edition");
+  const std::string *versions = serve_query_get(q, "versions");
+  if (versions && !versions->empty())
+    if (std::string why = check_versions(*versions); !why.empty()) return serve_error(400, why);
+  int limit = 0;
+  if (!int_param(q, "limit", 0, ORVO_READER_WORDS_VERSES_MAX, &limit))
+    return serve_error(400, "parameter 'limit' must be a whole number from 0 (all) to 100000");
+  return reader_reply(orvo_reader_word_study(key->c_str(), edition ? edition->c_str() : nullptr,
+                                             versions ? versions->c_str() : nullptr, limit));
+}
+
 }  // namespace
 
 void serve_set_pool_size(int threads) { g_pool_size = threads; }
@@ -247,6 +277,9 @@ Reply serve_handle(RouteId id, const Query &query, const std::string &param) {
     case RouteId::Books: return books(param);
     case RouteId::Search: return search(query);
     case RouteId::Xref: return xref(query);
+    case RouteId::Words: return words(query);
+    case RouteId::Strongs: return strongs(param);
+    case RouteId::WordStudy: return word_study(query);
   }
   return serve_error(404, "not found");
 }

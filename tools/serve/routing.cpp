@@ -13,6 +13,9 @@ const Route kRoutes[] = {
     {"/v1/books/{version}", RouteId::Books},
     {"/v1/search", RouteId::Search},
     {"/v1/xref", RouteId::Xref},
+    {"/v1/words", RouteId::Words},
+    {"/v1/strongs/{key}", RouteId::Strongs},
+    {"/v1/wordstudy", RouteId::WordStudy},
 };
 
 // Matches path against pattern segment by segment.

@@ -16,7 +16,10 @@ enum class RouteId {
   Passage,
   Books,
   Search,
-  Xref
+  Xref,
+  Words,
+  Strongs,
+  WordStudy
 };
 
 struct Route {

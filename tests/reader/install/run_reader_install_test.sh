@@ -24,6 +24,14 @@ unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH orvo_bible_DIR || true
 # The version the installed header spells names the library's files and
 # its SONAME (the major number), and is the pkg-config file's.
 [ -f "$prefix/include/orvo_bible_reader.h" ] || fail "orvo_bible_reader.h not installed"
+# The notices of the data compiled into the reader, with the credit each asks.
+for n in crossrefs-NOTICE.txt words-NOTICE.txt; do
+  [ -f "$prefix/share/doc/orvo_bible/$n" ] || fail "$n not installed"
+done
+grep -q "Original work of the Open Scriptures Hebrew Bible available at" \
+  "$prefix/share/doc/orvo_bible/words-NOTICE.txt" || fail "words-NOTICE.txt lacks the OSHB's wording"
+grep -q "Dodson Greek Lexicon glosses (public domain)" "$prefix/share/doc/orvo_bible/words-NOTICE.txt" ||
+  fail "words-NOTICE.txt lacks the credit line"
 version="$(sed -n 's/^#define ORVO_READER_VERSION_STRING "\(.*\)"$/\1/p' "$prefix/include/orvo_bible_reader.h")"
 [ -n "$version" ] || fail "no ORVO_READER_VERSION_STRING in the installed orvo_bible_reader.h"
 major="${version%%.*}"

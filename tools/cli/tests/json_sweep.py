@@ -31,6 +31,7 @@ PER_VERSION = [
     ["show", "--json", "{v},kjv", "Ps 23"],
     ["show", "--json", "--own-numbering", "{v},kjv", "Ps 23:1"],
     ["books", "--json", "{v}"],
+    ["words", "--json", "--version", "{v}", "Gen 1:1; John 3:16"],
     ["search", "--json", "--versions", "{v}", "God"],
     ["search", "--json", "--exact", "--versions", "{v}", "God"],
 ]
@@ -39,6 +40,9 @@ ONCE = [
     ["versions", "--json"],
     ["xref", "--json", "John 3:16"],
     ["xref", "--json", "Ps 23:1"],
+    ["strongs", "--json", "H430"],
+    ["strongs", "--json", "ἀγαπάω"],
+    ["strongs", "--json", "--study", "--versions", "kjv,synodal,cuv,wlc", "--limit", "20", "G25"],
     ["show", "--json", "kjv,synodal,wlc,lsg,cuv,kr,byz,svd", "Ps 23; John 1:1-3"],
 ] + [["search", "--json", q] for q in QUERIES] + [
     ["search", "--json", "--exact", q] for q in QUERIES] + [
