@@ -70,22 +70,11 @@ VersRef book_end(const ReaderShape *s, int book) {
 
 enum { SPAN_MAX = 4 * 64 };  // a span's text: at most four books' names and numbers
 
-// Writes "Book C:V" at out; returns its length.
-size_t put_ref(char *out, VersRef r) {
-  const char *name = reader_book_name(r.book);
-  size_t len = strlen(name);
-  memcpy(out, name, len);
-  out[len++] = ' ';
-  len += orvo_put_uint(out + len, (uint32_t)r.chapter);
-  out[len++] = ':';
-  return len + orvo_put_uint(out + len, (uint32_t)r.verse);
-}
-
 // Writes the verses a..b of one book as reader_canonical writes them:
 // "Romans 5:8", "1 John 4:9\u201310", "Hebrews 6:20\u20137:3".
 size_t put_range(char *out, VersRef a, VersRef b) {
   static const char DASH[] = "\xE2\x80\x93";
-  size_t len = put_ref(out, a);
+  size_t len = reader_put_verse_ref(out, a);
   if (b.chapter != a.chapter) {
     memcpy(out + len, DASH, 3);
     len += 3;
@@ -344,7 +333,7 @@ int build(Call *c, const ParsedPassage *p, const ReaderRows *rows) {
     const ReaderRow &row = rows->items[k];
     if (!row_links(c, row)) return reader_oom(FN);
     char ref[SPAN_MAX];
-    const size_t ref_len = put_ref(ref, VersRef{row.book, row.chapter, row.verse});
+    const size_t ref_len = reader_put_verse_ref(ref, VersRef{row.book, row.chapter, row.verse});
     yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, verses);
     ok = o && yyjson_mut_obj_add_strncpy(doc, o, "ref", ref, ref_len) &&
          yyjson_mut_obj_add_str(doc, o, "book", reader_book_name(row.book)) &&

@@ -11,6 +11,7 @@
 #include "morph.h"
 #include "orvo_ascii.h"
 #include "orvo_bible_reader.h"
+#include "orvo_decimal.h"
 #include "passage.h"
 #include "reader_context.h"
 #include "versification.h"
@@ -31,23 +32,10 @@ bool blank(const char *s) {
 
 enum { REF_MAX = 96, TEXT_MAX = 512, PARSING_MAX = 512 };
 
-// "Book C:V" at out; returns its length.
-size_t put_ref(char *out, VersRef r) {
-  const char *name = reader_book_name(r.book);
-  size_t len = strlen(name);
-  memcpy(out, name, len);
-  out[len++] = ' ';
-  len += reader_put_uint(out + len, (unsigned)r.chapter);
-  out[len++] = ':';
-  len += reader_put_uint(out + len, (unsigned)r.verse);
-  out[len] = '\0';
-  return len;
-}
-
 // "H430", "G25" at out; returns its length.
 size_t put_number(char *out, int hebrew, int number) {
   out[0] = hebrew ? 'H' : 'G';
-  const size_t n = 1 + reader_put_uint(out + 1, (unsigned)number);
+  const size_t n = 1 + orvo_put_uint(out + 1, (unsigned)number);
   out[n] = '\0';
   return n;
 }
@@ -204,7 +192,7 @@ extern "C" int orvo_reader_words(const char *version, const char *passage) {
       const ReaderRow &row = rows.items[k];
       const VersRef own = {row.book, row.chapter, row.verse};
       char ref[REF_MAX];
-      const size_t ref_len = put_ref(ref, own);
+      const size_t ref_len = reader_put_verse_ref(ref, own);
       size_t tlen;
       const char *text = reader_verse(fn, shape, &cc, row.book, row.chapter, row.verse, &tlen);
       if (!text) {
@@ -230,7 +218,7 @@ extern "C" int orvo_reader_words(const char *version, const char *passage) {
         const WordList list = (WordList)l;
         const bool differs = own_words && words_differs(list, dv[i], vid);
         char dref[REF_MAX];
-        const size_t dref_len = put_ref(dref, words_verse_ref(list, dv[i]));
+        const size_t dref_len = reader_put_verse_ref(dref, words_verse_ref(list, dv[i]));
         yyjson_mut_val *g = yyjson_mut_arr_add_obj(doc, data);
         ok = g && yyjson_mut_obj_add_str(doc, g, "edition", words_list_name(list)) &&
              yyjson_mut_obj_add_strncpy(doc, g, "ref", dref, dref_len) &&
@@ -422,7 +410,7 @@ bool put_texts(Study *s, int vi, VersRef data_ref, yyjson_mut_val *refs, yyjson_
   yyjson_mut_doc *doc = s->doc;
   if (held == 0) return yyjson_mut_arr_add_null(doc, refs) && yyjson_mut_arr_add_null(doc, texts);
   char ref[REF_MAX];
-  const size_t rl = put_ref(ref, first);
+  const size_t rl = reader_put_verse_ref(ref, first);
   yyjson_mut_val *t = held == 1 ? reader_json_str(doc, one, one_len)
                                 : reader_json_str(doc, s->text.p, s->text.len);
   return yyjson_mut_arr_add_strncpy(doc, refs, ref, rl) && t && yyjson_mut_arr_append(texts, t);
@@ -556,7 +544,7 @@ extern "C" int orvo_reader_word_study(const char *key, const char *edition, cons
   for (size_t i = 0; ok && i < shown; i++) {
     const VersRef r = words_verse_ref(s->list, verses[i]);
     char ref[REF_MAX];
-    const size_t rl = put_ref(ref, r);
+    const size_t rl = reader_put_verse_ref(ref, r);
     yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, rows);
     ok = o && yyjson_mut_obj_add_strncpy(doc, o, "ref", ref, rl) &&
          yyjson_mut_obj_add_int(doc, o, "book_number", r.book) &&

@@ -8,6 +8,7 @@
 #include "reader_context.h"
 #include "json_out.h"
 #include "orvo_bible_reader.h"
+#include "book_match.h"
 #include "orvo_decimal.h"
 
 namespace {
@@ -380,4 +381,14 @@ void reader_release_passage(void) {
   reader_passage_free(&g_parsed);
   reader_passage_free(&g_missing);
   reader_rows_free(&g_rows);
+}
+
+size_t reader_put_verse_ref(char *out, VersRef r) {
+  const char *name = reader_book_name(r.book);
+  size_t len = strlen(name);
+  memcpy(out, name, len);
+  out[len++] = ' ';
+  len += orvo_put_uint(out + len, (uint32_t)r.chapter);
+  out[len++] = ':';
+  return len + orvo_put_uint(out + len, (uint32_t)r.verse);
 }

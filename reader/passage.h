@@ -8,6 +8,7 @@
 
 #include "grammar.h"
 #include "door.h"
+#include "versification.h"
 
 enum { READER_ROWS_MAX = ORVO_READER_ROWS_MAX };
 
@@ -24,6 +25,10 @@ typedef struct ReaderRows {
 // of set has learnt: in a book that every version holding it holds as one
 // chapter, a bare "5" is verse 5 (and "1" stays the whole chapter). Returns
 // the most chapters any version holds of the book.
+// Writes the verse r as "Book C:V" (English book name) at out, which has
+// room for a book's name and two numbers; returns its length (no NUL).
+size_t reader_put_verse_ref(char *out, VersRef r);
+
 int reader_single_chapter_rule(const ReaderVersionSet *set, ReaderRange *r);
 
 // Applies the single-chapter rule to p's ranges for the versions of set
