@@ -449,7 +449,8 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  *   query := or;   or := and ("OR" and)*;   and := unary unary*
  *   unary := "NOT" unary | "-" unary | near
  *   near  := primary ("NEAR" | "NEAR/" n) primary ...   (n 0..1000, default 10)
- *   primary := word | word* | "phrase" | /regex/ | name:value | "(" or ")"
+ *   primary := word | word* | "phrase" | /regex/ | name:value | name:"value"
+ *            | "(" or ")"
  *
  *   typed                         finds the verses that hold
  *   faith works                   both words, anywhere, in any order
@@ -461,14 +462,24 @@ ORVO_READER_API int orvo_reader_books(const char *version);
  *                                 words of each version; at most 5,000 words)
  *   faith NEAR/5 works            the two with at most 5 words between them
  *   /sanctif(y|ied)/              RE2 syntax on the folded verse text
- *   strongs:G25                   a field term (see reader_field_known)
+ *   strongs:G25                   a verse with a word of that Strong's number
+ *                                 (H430: Hebrew) in the word data under the text
+ *   lemma:ἀγαπάω                  a verse with a word of that lemma
+ *   morph:V-AAI                   a verse with a word of that parsing: a code
+ *                                 or its first parts, plain words
+ *                                 (morph:"aorist imperative"), or a number first
+ *                                 (morph:"G25 participle": that word so parsed)
+ *
+ * Field terms read the Hebrew and Greek words of orvo_reader_words beside
+ * each version, through the alignment, and combine with words and with each
+ * other in one verse ("strongs:G25 world"); they mark no ranges in "text".
  *
  * OR, NOT and NEAR are operators in capitals only; "a OR b c" is "a OR (b
  * c)". Words are whole words with ORVO_READER_WHOLE_WORDS; without it each
  * word is found inside words ("water" meets "waters"). ORVO_READER_ALL_WORDS
  * changes nothing here. A query that does not parse is refused with
  * MALFORMED naming the position ("unclosed \" at position 7 of ..."); an
- * unknown field name too. Limits: ORVO_READER_QUERY_MAX_BYTES,
+ * unknown field name or a field without a value too. Limits: ORVO_READER_QUERY_MAX_BYTES,
  * ORVO_READER_QUERY_MAX_TERMS, ORVO_READER_QUERY_MAX_DEPTH,
  * ORVO_READER_QUERY_MAX_EXPANSION (a word* or a word inside words standing
  * for more words of one version), ORVO_READER_QUERY_NEAR_MAX and

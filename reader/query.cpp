@@ -249,6 +249,24 @@ int primary(Parser *p, int depth) {
       p->i++;
       const char *w = p->q + t.a;
       const char *colon = static_cast<const char *>(memchr(w, ':', t.n));
+      if (colon && colon > w && (size_t)(colon - w) + 1 == t.n &&
+          reader_field_known(w, (size_t)(colon - w))) {
+        // A value of several words is quoted right after the colon:
+        // morph:"aorist imperative".
+        const Tok &v = peek(p);
+        if (v.kind == T_PHRASE && v.at == t.a + t.n && v.n > 0) {
+          p->i++;
+          if (count_term(p, t.at) != 0) return -1;
+          QueryNode f = make_node(Q_FIELD, t.at + 1);
+          f.field.assign(w, t.n - 1);
+          f.text.assign(p->q + v.a, v.n);
+          return add_node(p, std::move(f));
+        }
+        std::string what = "no value after \"";
+        what.append(w, t.n);
+        what += "\"";
+        return fail_at(p, ORVO_READER_E_MALFORMED, t.at, what.c_str());
+      }
       if (colon && colon > w && (size_t)(colon - w) + 1 < t.n) {
         const size_t name_n = (size_t)(colon - w);
         bool letters = true;

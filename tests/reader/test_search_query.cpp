@@ -533,3 +533,54 @@ TEST(ReaderSearchQueryDifferential, ImportedFile) {
 }
 
 }  // namespace
+
+// Field terms of the language find the verses a word study lists: the same
+// word data, one through the search's evaluator, the other through the
+// study's own walk, each mapped onto the version through the alignment.
+TEST(ReaderSearchQueryFields, StrongsTermsFindTheVersesOfTheWordStudy) {
+  struct Case {
+    const char *key, *edition, *version;
+  } cases[] = {
+      {"G25", "TR1894", "kjv"},
+      {"G2316", "RP2018", "byz"},
+      {"H430", "OSHB", "wlc"},
+      {"H1254", "OSHB", "kjv"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_EQ(orvo_reader_word_study(c.key, c.edition, c.version, 0), 0)
+        << orvo_reader_last_error();
+    yyjson_doc *doc = parse_json(orvo_reader_json());
+    ASSERT_TRUE(doc);
+    std::set<std::string> study;
+    size_t i, n;
+    yyjson_val *row;
+    yyjson_arr_foreach(yyjson_obj_get(yyjson_doc_get_root(doc), "verses"), i, n, row) {
+      const char *r = yyjson_get_str(yyjson_arr_get(yyjson_obj_get(row, "refs"), 0));
+      if (r) study.insert(std::string(c.version) + " " + r);
+    }
+    yyjson_doc_free(doc);
+    const std::string q = std::string("strongs:") + c.key;
+    const Answer a = ask(q.c_str(), c.version);
+    ASSERT_EQ(a.rc, 0) << a.error;
+    const std::set<std::string> found(a.refs.begin(), a.refs.end());
+    EXPECT_EQ(found, study);
+  }
+  // Combined with words and with each other in one verse.
+  const Answer both = ask("strongs:G25 world", "kjv");
+  ASSERT_EQ(both.rc, 0) << both.error;
+  EXPECT_NE(std::find(both.refs.begin(), both.refs.end(), "kjv John 3:16"), both.refs.end());
+  const Answer none = ask("strongs:G25 -strongs:G25", "kjv");
+  EXPECT_EQ(none.rc, 1);
+  // A value of several words, quoted; the plain words take first and
+  // second aorists alike.
+  const Answer quoted = ask("morph:\"aorist active imperative\" strongs:G25", "kjv");
+  const Answer coded = ask("(morph:V-AAM OR morph:V-2AAM) strongs:G25", "kjv");
+  ASSERT_EQ(quoted.rc, 0) << quoted.error;
+  EXPECT_EQ(quoted.refs, coded.refs);
+  const Answer bad = ask("love strongs:", "kjv");
+  EXPECT_EQ(bad.rc, -1);
+  EXPECT_EQ(bad.code, ORVO_READER_E_MALFORMED);
+  EXPECT_NE(bad.error.find("no value after \"strongs:\" at position 6"), std::string::npos)
+      << bad.error;
+}
