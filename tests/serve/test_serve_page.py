@@ -453,6 +453,74 @@ class Search(unittest.TestCase):
         self.assertFalse(by_id("results").is_displayed())
 
 
+def xref_panel():
+    return WebDriverWait(DRIVER, 30).until(
+        lambda d: d.find_elements(By.CSS_SELECTOR, "#passage .xref .links-x li") or None)
+
+
+class CrossReferences(unittest.TestCase):
+    def test_a_verse_number_shows_its_links_in_the_versions_shown(self):
+        needs_passages(self)
+        if not built("/v1/xref?ref=John+3:16"):
+            self.skipTest("server built without cross-references")
+        # Synodal's Psalm 22 is the English Psalm 23: the links of the verse clicked.
+        want = api("/v1/xref?ref=Psalms+22:1&versions=synodal,kjv&limit=10")
+        links = want["verses"][0]["links"]
+        open_hash("#/kjv,synodal/Ps+23")
+        cells("synodal")[0].find_element(By.CSS_SELECTOR, ".vn").click()
+        items = xref_panel()
+        self.assertEqual(len(items), len(links))
+        panel = DRIVER.find_element(By.CSS_SELECTOR, "#passage .xref")
+        # Under the verse's row, across both columns.
+        self.assertGreater(panel.location["y"], cells("synodal")[0].location["y"])
+        self.assertLess(panel.location["y"], cells("kjv")[1].location["y"])
+        self.assertLessEqual(panel.location["x"], cells("kjv")[0].location["x"])
+        first = items[0]
+        ru = first.find_element(By.CSS_SELECTOR, '.x-text[lang="ru"]')
+        en = first.find_element(By.CSS_SELECTOR, '.x-text[lang="en"]')
+        self.assertEqual(ru.get_attribute("textContent"), links[0]["texts"][0])
+        self.assertEqual(en.get_attribute("textContent"), links[0]["texts"][1])
+        self.assertIn(want["source"]["attribution"], panel.find_element(By.CSS_SELECTOR, ".credit").text)
+        if want["verses"][0]["total"] > len(links):
+            self.assertIn("All %d" % want["verses"][0]["total"], panel.text)
+        screenshots("xref-ps23")
+        # A link opens its chapter at the verse, in the same versions.
+        a = first.find_element(By.TAG_NAME, "a")
+        ref = a.text
+        a.click()
+        wait_hash(lambda h: "at=" in h)
+        self.assertIn("kjv,synodal", hash_now())
+        target = DRIVER.find_elements(By.CSS_SELECTOR, "#passage .text.target")
+        self.assertTrue(target)
+        self.assertTrue(ref.startswith(target[0].get_attribute("data-ref")), (ref, target[0].get_attribute("data-ref")))
+        # A second click on the same number closes the panel.
+        open_hash("#/kjv/John+3")
+        n = cells("kjv")[15].find_element(By.CSS_SELECTOR, ".vn")
+        n.click()
+        xref_panel()
+        self.assertEqual(n.get_attribute("aria-expanded"), "true")
+        n.click()
+        self.assertFalse(DRIVER.find_elements(By.CSS_SELECTOR, "#passage .xref"))
+
+    def test_greek_hebrew_and_korean_links(self):
+        needs_passages(self)
+        if not built("/v1/xref?ref=John+3:16"):
+            self.skipTest("server built without cross-references")
+        want = api("/v1/xref?ref=Genesis+1:1&versions=wlc,kr,byz&limit=10")["verses"][0]["links"]
+        open_hash("#/wlc,kr,byz/Gen+1")
+        cells("wlc")[0].find_element(By.CSS_SELECTOR, ".vn").click()
+        items = xref_panel()
+        for i, link in enumerate(want):
+            for k, (lang, d) in enumerate((("he", "rtl"), ("ko", "ltr"), ("grc", "ltr"))):
+                shown = items[i].find_elements(By.CSS_SELECTOR, '.x-text[lang="%s"]' % lang)
+                if link["texts"][k] is None:
+                    self.assertFalse(shown)
+                    continue
+                self.assertEqual(shown[0].get_attribute("dir"), d)
+                self.assertEqual(shown[0].get_attribute("textContent"), link["texts"][k], lang)
+        screenshots("xref-gen1-hebrew-korean-greek")
+
+
 class Comfort(unittest.TestCase):
     def tearDown(self):
         DRIVER.execute_script("localStorage.clear()")
@@ -561,11 +629,26 @@ class Comfort(unittest.TestCase):
         DRIVER.execute_script(
             "window.__copied = null; navigator.clipboard.writeText = (t) => { window.__copied = t; return Promise.resolve(); }")
         cells("lsg")[15].find_element(By.CSS_SELECTOR, ".vn").click()
+        DRIVER.find_element(By.CSS_SELECTOR, "#passage .xref button.copy").click()
         WebDriverWait(DRIVER, 10).until(lambda d: d.execute_script("return window.__copied"))
         text = DRIVER.execute_script("return window.__copied")
         self.assertIn("Car Dieu a tant aimé le monde", text)
         self.assertIn("Jean 3:16", text)
         self.assertIn(next(v["name"] for v in api("/v1/versions") if v["id"] == "lsg"), text)
+
+    def test_highlights_stay_in_the_browser(self):
+        needs_passages(self)
+        open_hash("#/kr,synodal/John+3")
+        cell = cells("synodal")[15]
+        cell.find_element(By.CSS_SELECTOR, ".vn").click()
+        DRIVER.find_element(By.CSS_SELECTOR, "#passage .xref button.hl-toggle").click()
+        self.assertIn("hl", cells("synodal")[15].get_attribute("class"))
+        self.assertNotIn("hl", cells("kr")[15].get_attribute("class"))
+        self.assertEqual(json.loads(DRIVER.execute_script("return localStorage.getItem('orvo-bible.highlights')")),
+                         ["synodal John 3:16"])
+        open_hash("#/synodal/John+3")
+        self.assertIn("hl", cells("synodal")[15].get_attribute("class"))
+        self.assertNotIn("hl", cells("synodal")[14].get_attribute("class"))
 
     def test_favicon_is_inline(self):
         open_hash("#/kjv")

@@ -51,7 +51,7 @@ async function getJson(path) {
   const r = await fetch(path, { headers: { Accept: "application/json" } });
   let body = null;
   try { body = await r.json(); } catch (e) { body = null; }
-  if (!r.ok) throw new Error((body && body.error) || r.status + " " + r.statusText);
+  if (!r.ok) throw Object.assign(new Error((body && body.error) || r.status + " " + r.statusText), { status: r.status });
   return body;
 }
 
@@ -207,13 +207,151 @@ function textCell(row, i, version, fullRefs) {
     n.disabled = true;
   } else {
     t.textContent = display(text, version);
-    n.addEventListener("click", () => {
-      copyText(text + "\n\u2014 " + local + " (" + info(version).name + ")")
-        .then(() => setStatus("Copied " + local + "."), (e) => setStatus(e.message, true));
-    });
+    n.setAttribute("aria-expanded", "false");
+    n.title = "Cross-references of " + local + ", copy, highlight";
+    n.addEventListener("click", () => toggleVerse(row, i, d, n));
+    if (highlighted(version, d.dataset.ref)) d.classList.add("hl");
   }
   d.appendChild(t);
   return d;
+}
+
+// ---- the panel under a verse: its cross-references in the versions shown,
+// copy, highlight
+
+function highlights() { const h = load("highlights", []); return Array.isArray(h) ? h : []; }
+function highlighted(version, ref) { return highlights().includes(version + " " + ref); }
+function toggleHighlight(version, ref) {
+  const key = version + " " + ref, h = highlights();
+  const on = !h.includes(key);
+  save("highlights", on ? [key].concat(h).slice(0, 2000) : h.filter((x) => x !== key));
+  for (const c of document.querySelectorAll("#passage .text")) {
+    if (c.dataset.version === version && c.dataset.ref === ref) c.classList.toggle("hl", on);
+  }
+  return on;
+}
+
+// "1 John 4:9–10" -> ["1 John 4", "1 John 4:9"]; the first of "A; B".
+function chapterAt(ref) {
+  const first = String(ref).split(";")[0].split("\u2013")[0].trim();
+  const c = first.lastIndexOf(":");
+  return c > 0 ? [first.slice(0, c), first] : [first, ""];
+}
+
+function button(text, title, onclick) {
+  const b = document.createElement("button");
+  b.type = "button";
+  b.textContent = text;
+  if (title) b.title = title;
+  b.addEventListener("click", onclick);
+  return b;
+}
+
+function toggleVerse(row, i, cell, n) {
+  const open = document.querySelector("#passage .xref");
+  const same = open && open.dataset.for === cell.dataset.version + " " + cell.dataset.ref;
+  if (open) {
+    open.remove();
+    for (const b of document.querySelectorAll("#passage .vn[aria-expanded=true]")) b.setAttribute("aria-expanded", "false");
+  }
+  if (same) return;
+  const versions = shown.versions;
+  const version = versions[i];
+  const own = refText(row.refs ? row.refs[i] : row.ref);
+  const local = (row.local_refs && row.local_refs[i]) || own;
+  const box = document.createElement("div");
+  box.className = "xref";
+  box.dataset.for = version + " " + own;
+  box.setAttribute("role", "region");
+  box.setAttribute("aria-label", local + " (" + info(version).name + ")");
+  const tools = document.createElement("div");
+  tools.className = "tools";
+  const title = document.createElement("strong");
+  title.textContent = local + " \u00b7 " + info(version).name;
+  script(title, version);
+  tools.appendChild(title);
+  tools.appendChild(button("Copy", "Copy the verse with its reference and version", () => {
+    copyText(row.texts[i] + "\n\u2014 " + local + " (" + info(version).name + ")")
+      .then(() => setStatus("Copied " + local + "."), (e) => setStatus(e.message, true));
+  }));
+  const hl = button(highlighted(version, own) ? "Remove highlight" : "Highlight", "Highlight this verse (kept in this browser)", () => {
+    hl.textContent = toggleHighlight(version, own) ? "Remove highlight" : "Highlight";
+  });
+  hl.className = "hl-toggle";
+  tools.firstChild.nextSibling.className = "copy";
+  tools.appendChild(hl);
+  tools.appendChild(button("\u00d7", "", () => toggleVerse(row, i, cell, n)));
+  tools.lastChild.setAttribute("aria-label", "Close the cross-references");
+  box.appendChild(tools);
+  const list = document.createElement("ol");
+  list.className = "links-x";
+  box.appendChild(list);
+  const credit = document.createElement("p");
+  credit.className = "credit";
+  box.appendChild(credit);
+  // After the last cell of the row, across every column.
+  let last = cell;
+  const cellsOfRow = row.texts.length;
+  const all = Array.from(cell.parentNode.children);
+  const at = all.indexOf(cell) - i;
+  last = all[at + cellsOfRow - 1] || cell;
+  last.after(box);
+  n.setAttribute("aria-expanded", "true");
+  loadXref(box, list, credit, own, version, 10);
+}
+
+// The request names the clicked version first (the reference is in its
+// numbering); the answer's texts are put back in the order of the columns.
+async function loadXref(box, list, credit, ref, version, limit) {
+  const versions = shown.versions;
+  const asked = [version].concat(versions.filter((v) => v !== version)).slice(0, 8);
+  list.textContent = "";
+  credit.textContent = "Looking up cross-references\u2026";
+  let x;
+  try {
+    x = await getJson("/v1/xref?ref=" + encodeURIComponent(ref) + "&versions=" + encodeURIComponent(asked.join(",")) + "&limit=" + limit);
+  } catch (e) {
+    credit.textContent = e.status === 404 ? "No cross-references for this verse." : e.message;
+    return;
+  }
+  if (!box.isConnected) return;
+  const v = x.verses && x.verses[0];
+  const links = v ? v.links : [];
+  for (const link of links) {
+    const li = document.createElement("li");
+    const mine = (link.refs && link.refs[asked.indexOf(versions[0])]) || link.ref;
+    const [chapter, at] = chapterAt(mine);
+    const a = document.createElement("a");
+    a.href = hashFor(versions, chapter, { own: state.own, at: at });
+    a.textContent = mine;
+    li.appendChild(a);
+    for (const id of versions) {
+      const k = asked.indexOf(id);
+      if (k < 0 || !link.texts || link.texts[k] === null || link.texts[k] === undefined) continue;
+      const t = script(document.createElement("span"), id);
+      t.className = "x-text";
+      t.textContent = display(link.texts[k], id);
+      if (versions.length > 1) t.dataset.version = id;
+      li.appendChild(t);
+    }
+    list.appendChild(li);
+  }
+  credit.textContent = "";
+  if (!links.length) credit.appendChild(document.createTextNode("No cross-references for this verse. "));
+  if (v && v.total > links.length) {
+    credit.appendChild(button("All " + v.total + " cross-references", "", () => loadXref(box, list, credit, ref, version, 0)));
+    credit.appendChild(document.createTextNode(" "));
+  }
+  // The data's licence asks for its attribution wherever the links are shown.
+  const src = x.source || {};
+  const a = document.createElement("a");
+  a.href = src.url || "#";
+  a.textContent = src.attribution || src.name || "";
+  a.rel = "noopener";
+  a.target = "_blank";
+  const small = document.createElement("small");
+  small.appendChild(a);
+  credit.appendChild(small);
 }
 
 function showMissing(p) {
