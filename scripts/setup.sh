@@ -7,7 +7,7 @@ set -euo pipefail
 PKGS=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libdeflate-dev
       libcli11-dev libutf8proc-dev libmicrohttpd-dev libssl-dev clang libclang-rt-dev
       valgrind python3 python3-pytest python3-venv python3-setuptools python3-wheel python3-selenium
-      chromium chromium-driver curl clang-format)
+      chromium chromium-driver fonts-noto-core fonts-noto-cjk fontconfig curl clang-format)
 
 SUDO=""
 export DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes

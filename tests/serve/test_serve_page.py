@@ -8,13 +8,15 @@ desktop and phone size go to page-screenshots/ in the working folder (the
 test's build folder under ctest), for looking at, not for comparing.
 
 usage: test_serve_page.py ORVO_BIBLE_BINARY
-Exits 77 (skipped) when Chromium, chromedriver or selenium is missing;
+Exits 77 (skipped) when Chromium, chromedriver or selenium is missing (scripts/setup.sh
+installs them, and the Noto fonts the glyph check needs);
 ORVO_CHROMIUM and ORVO_CHROMEDRIVER name them when they are not on PATH.
 """
 import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -389,6 +391,63 @@ class Scripts(unittest.TestCase):
             by_id("smaller").click()
             close_options()
         self.assertAlmostEqual(size(), before, delta=0.5)
+
+
+def families_used(element):
+    """The font families Chromium drew an element's text with (DevTools' platform fonts)."""
+    DRIVER.execute_cdp_cmd("DOM.enable", {})
+    DRIVER.execute_cdp_cmd("CSS.enable", {})
+    root = DRIVER.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
+    DRIVER.execute_script("arguments[0].setAttribute('data-probe', '1')", element)
+    try:
+        node = DRIVER.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "[data-probe]"})["nodeId"]
+        fonts = DRIVER.execute_cdp_cmd("CSS.getPlatformFontsForNode", {"nodeId": node})["fonts"]
+    finally:
+        DRIVER.execute_script("arguments[0].removeAttribute('data-probe')", element)
+    return {f["familyName"] for f in fonts if f.get("glyphCount", 0) > 0}
+
+
+def charset(family):
+    """The code points fontconfig says a family's faces hold, all styles together."""
+    out = subprocess.run(["fc-list", "--format", "%{charset}\n", ":family=" + family],
+                         capture_output=True, text=True, check=True).stdout
+    points = set()
+    for span in out.split():
+        a, _, b = span.partition("-")
+        points.update(range(int(a, 16), int(b or a, 16) + 1))
+    return points
+
+
+class Glyphs(unittest.TestCase):
+    """Every character of a verse in Hebrew with cantillation, polytonic Greek,
+    Arabic, Chinese and Korean is drawn from a font that holds it: no empty boxes."""
+
+    def test_every_script_is_drawn_with_real_glyphs(self):
+        needs_passages(self)
+        if not shutil.which("fc-list"):
+            self.skipTest("fc-list (fontconfig) is not installed")
+        cases = [("wlc", "Gen 1:1", "he"), ("byz", "John 1:1", "grc"), ("tr", "John 1:1", "grc"),
+                 ("svd", "Gen 1:1", "ar"), ("cuv", "John 1:1", "zh"), ("kr", "John 1:1", "ko"),
+                 ("synodal", "John 1:1", "ru"), ("lsg", "John 1:1", "fr")]
+        known = {v["id"] for v in api("/v1/versions")}
+        for version, ref, lang in cases:
+            if version not in known:
+                continue
+            with self.subTest(version=version):
+                text = passage(ref, version)["verses"][0]["texts"][0]
+                open_hash("#/%s/%s" % (version, urllib.parse.quote_plus(ref)))
+                cell = cells(version)[0].find_element(By.CSS_SELECTOR, ".t")
+                families = families_used(cell)
+                self.assertTrue(families)
+                held = set()
+                for f in families:
+                    held |= charset(f)
+                lacking = sorted({c for c in text if not c.isspace() and ord(c) not in held})
+                self.assertFalse(lacking, "%s drawn with %s lacks %s" % (
+                    version, sorted(families), " ".join("U+%04X" % ord(c) for c in lacking)))
+                if lang == "he":
+                    self.assertTrue(HEBREW_MARKS.search(text))  # cantillation is there to be drawn
+        screenshots("glyphs-last")
 
 
 class Search(unittest.TestCase):
