@@ -580,6 +580,106 @@ class CrossReferences(unittest.TestCase):
         screenshots("xref-gen1-hebrew-korean-greek")
 
 
+def npm_tool(env, rel):
+    """A file of an npm package: from the setting env, else under `npm root -g`."""
+    path = os.environ.get(env, "")
+    if path:
+        return path if os.path.exists(path) else None
+    npm = shutil.which("npm")
+    if not npm:
+        return None
+    root = subprocess.run([npm, "root", "-g"], capture_output=True, text=True).stdout.strip()
+    path = os.path.join(root, rel)
+    return path if root and os.path.exists(path) else None
+
+
+def need_tool(test, path, what):
+    """Skips without the tool, except under CI, where its absence is a failure."""
+    if path:
+        return
+    msg = "%s is not installed (scripts/setup.sh installs it with npm)" % what
+    if os.environ.get("CI"):
+        test.fail(msg)
+    test.skipTest(msg)
+
+
+# The views the gates look at: a chapter, an aligned reading in several scripts,
+# right-to-left columns, a search, and the same at phone size.
+VIEWS = ["#/kjv/John+3", "#/kjv,synodal,cuv,kr,byz/John+1", "#/wlc,svd,kjv/Gen+1", "#/kjv,lsg?q=love"]
+
+
+class Quality(unittest.TestCase):
+    def test_axe_finds_no_violation_in_any_view(self):
+        needs_passages(self)
+        axe = npm_tool("ORVO_AXE_CORE", os.path.join("axe-core", "axe.min.js"))
+        need_tool(self, axe, "axe-core")
+        with open(axe, encoding="utf-8") as f:
+            source = f.read()
+        run = ("const done = arguments[arguments.length - 1];"
+               "axe.run(document, {resultTypes: ['violations']}).then(r => done(r.violations.map("
+               "v => ({id: v.id, impact: v.impact, nodes: v.nodes.slice(0, 3).map(n => n.target.join(' '))}))),"
+               " e => done([{id: 'axe failed', impact: String(e), nodes: []}]))")
+        DRIVER.set_script_timeout(60)
+
+        def check(name, prepare=None):
+            if prepare:
+                prepare()
+            DRIVER.execute_script(source)
+            found = DRIVER.execute_async_script(run)
+            self.assertEqual(found, [], name)
+
+        for size in ((1280, 900), (390, 844)):
+            DRIVER.set_window_size(*size)
+            try:
+                for h in VIEWS:
+                    open_hash(h)
+                    check("%s at %dx%d" % ((h,) + size))
+                open_hash("#/kjv,lsg/John+3")
+                check("cross-references", lambda: (cells("kjv")[15].find_element(By.CSS_SELECTOR, ".vn").click(),
+                                                   xref_panel()))
+                check("options menu", open_options)
+                check("dark mode", lambda: by_id("theme").click())
+                by_id("theme").click()
+                close_options()
+            finally:
+                DRIVER.set_window_size(1280, 900)
+                DRIVER.execute_script("localStorage.clear()")
+
+    def test_lighthouse_scores_100_on_phone_and_desktop(self):
+        needs_passages(self)
+        needs_search(self)
+        lighthouse = shutil.which("lighthouse") if not os.environ.get("ORVO_LIGHTHOUSE") else os.environ["ORVO_LIGHTHOUSE"]
+        need_tool(self, lighthouse, "lighthouse")
+        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        out = tempfile.mkdtemp(prefix="orvo-lighthouse-")
+        try:
+            for h in (VIEWS[0], VIEWS[1], VIEWS[3]):
+                for preset in ("mobile", "desktop"):
+                    report = os.path.join(out, "report.json")
+                    cmd = [lighthouse, SERVER.url("/") + h, "--quiet", "--output=json", "--output-path=" + report,
+                           "--only-categories=performance,accessibility,best-practices",
+                           "--chrome-flags=" + " ".join(flags)]
+                    if preset == "desktop":
+                        cmd.append("--preset=desktop")
+                    r = subprocess.run(cmd, capture_output=True, text=True, timeout=180,
+                                       env=dict(os.environ, CHROME_PATH=CHROMIUM))
+                    self.assertEqual(r.returncode, 0, r.stderr[-2000:])
+                    with open(report, encoding="utf-8") as f:
+                        lh = json.load(f)
+                    scores = {k: c["score"] for k, c in lh["categories"].items()}
+                    failing = sorted(a["id"] for a in lh["audits"].values()
+                                     if a.get("score") is not None and a["score"] < 1
+                                     and a.get("scoreDisplayMode") in ("binary", "numeric"))
+                    with self.subTest(view=h, preset=preset):
+                        self.assertEqual(scores, {"performance": 1, "accessibility": 1, "best-practices": 1},
+                                         failing)
+        finally:
+            shutil.rmtree(out, ignore_errors=True)
+
+
 class Comfort(unittest.TestCase):
     def tearDown(self):
         DRIVER.execute_script("localStorage.clear()")

@@ -117,7 +117,8 @@ function addPicker(selected) {
   const sel = document.createElement("select");
   sel.className = "version";
   sel.setAttribute("aria-label", "Version");
-  for (const v of catalogue) {
+  // Before the catalogue has come, the version asked for alone holds its place.
+  for (const v of catalogue.length ? catalogue : [{ id: selected || "kjv", name: selected || "kjv" }]) {
     const o = document.createElement("option");
     o.value = v.id;
     o.textContent = v.id + " \u2014 " + v.name;
@@ -128,6 +129,7 @@ function addPicker(selected) {
   const rm = document.createElement("button");
   rm.type = "button";
   rm.textContent = "\u00d7";
+  rm.setAttribute("aria-label", "Remove this version");
   rm.title = "Remove this version";
   rm.addEventListener("click", () => {
     if ($("pickers").children.length > 1) wrap.remove();
@@ -383,6 +385,7 @@ function showPassage(p) {
     h.className = "head";
     h.dataset.version = id;
     h.textContent = info(id).name;
+    h.title = info(id).name;
     h.lang = "en";
     grid.appendChild(h);
   }
@@ -405,8 +408,12 @@ function markVerse(at) {
   c.scrollIntoView({ block: "center" });
 }
 
-async function books(version) {
-  if (!booksCache.has(version)) booksCache.set(version, await getJson("/v1/books/" + encodeURIComponent(version)));
+function books(version) {
+  if (!booksCache.has(version)) {
+    const p = getJson("/v1/books/" + encodeURIComponent(version));
+    booksCache.set(version, p);
+    p.catch(() => booksCache.delete(version));
+  }
   return booksCache.get(version);
 }
 
@@ -625,43 +632,53 @@ async function render() {
   const stale = () => my !== renderSeq;
   readHash();
   syncForm();
-  setStatus("");
   const searching = !!state.q;
+  // The passage (or search), the catalogue and the first version's books are
+  // asked for at once; text and chapter turns then appear together.
+  const passageP = !searching && state.ref ? getJson(passagePath()) : null;
+  if (passageP) passageP.catch(() => null);
+  const booksP = passageP ? books(state.versions[0]).catch(() => null) : null;
+  const searchP = searching && !state.all ? search() : null;
+  if (searchP) searchP.catch(() => null);
+  await catalogueReady;
+  if (stale()) return;
+  syncForm();
+  setStatus("");
   for (const id of ["chapter-nav", "chapter-nav-bottom"]) $(id).hidden = true;
   $("missing").hidden = true;
   $("passage").textContent = "";
   shown = null;
   lastHits = null;
+  $("results").hidden = true;
   if (searching) {
-    $("results").hidden = true;
     try {
-      const res = await search();
+      const res = await (searchP || search());
       if (stale()) return;
       showHits(res);
     } catch (e) {
+      if (stale()) return;
       setStatus(e.message, true);
     }
     window.scrollTo(0, 0);
-  } else {
-    $("results").hidden = true;
-    if (state.ref) {
-      try {
-        const p = await getJson(passagePath());
-        if (stale()) return;
-        showPassage(p);
-        await findTurns();
-        if (stale()) return;
-        for (const id of ["chapter-nav", "chapter-nav-bottom"]) $(id).hidden = !shown.verses.length;
-        remember();
-        if (state.at) markVerse(state.at); else window.scrollTo(0, 0);
-      } catch (e) {
-        if (stale()) return;
-        shown = null;
-        setStatus(e.message, true);
-      }
-    } else {
-      document.title = "orvo-bible";
+  } else if (passageP) {
+    try {
+      const p = await passageP;
+      await booksP;
+      if (stale()) return;
+      shown = p;
+      await findTurns();
+      if (stale()) return;
+      showPassage(p);
+      for (const id of ["chapter-nav", "chapter-nav-bottom"]) $(id).hidden = !shown.verses.length;
+      remember();
+      if (state.at) markVerse(state.at); else window.scrollTo(0, 0);
+    } catch (e) {
+      if (stale()) return;
+      shown = null;
+      setStatus(e.message, true);
     }
+  } else {
+    document.title = "orvo-bible";
   }
   showLists();
   document.body.dataset.ready = location.hash;
@@ -678,15 +695,14 @@ function typing(el) {
   return el && (el.isContentEditable || /^(INPUT|SELECT|TEXTAREA)$/.test(el.tagName) && el.type !== "checkbox");
 }
 
-async function start() {
+let catalogueReady = getJson("/v1/versions").then((c) => { catalogue = c; }, (e) => {
+  setStatus("The server did not list its versions: " + e.message, true);
+});
+
+function start() {
   applyTheme();
   applySize();
   $("points").checked = prefs.points;
-  try {
-    catalogue = await getJson("/v1/versions");
-  } catch (e) {
-    setStatus("The server did not list its versions: " + e.message, true);
-  }
   $("add-version").addEventListener("click", () => addPicker(pickedVersions().slice(-1)[0]));
   $("passage-form").addEventListener("submit", (ev) => {
     ev.preventDefault();
