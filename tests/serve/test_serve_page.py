@@ -457,9 +457,9 @@ class Search(unittest.TestCase):
         open_hash("#/kjv,lsg/John+3")
         box = by_id("q")
         box.clear()
-        box.send_keys("aime")
+        box.send_keys("vie éternelle")
         by_id("search").click()
-        wait_hash(lambda h: "q=aime" in h)
+        wait_hash(lambda h: "q=vie éternelle" in h)
         results = by_id("results")
         self.assertTrue(results.is_displayed())
         self.assertLess(results.location["y"] + 10, DRIVER.execute_script("return innerHeight"))
@@ -468,14 +468,14 @@ class Search(unittest.TestCase):
         versions = by_id("results-versions").text
         self.assertIn("King James", versions)
         self.assertIn("lsg", versions)
-        self.assertIn("aime", DRIVER.title)
+        self.assertIn("vie éternelle", DRIVER.title)
         self.assertNotIn("John 3", DRIVER.title)
         hits = DRIVER.find_elements(By.CSS_SELECTOR, "#hits li")
         self.assertTrue(hits)
         fr = [h for h in hits if h.find_element(By.CSS_SELECTOR, ".version").text == "lsg"]
         self.assertTrue(fr)
         self.assertEqual(fr[0].find_elements(By.CSS_SELECTOR, "[lang]")[0].get_attribute("lang"), "fr")
-        screenshots("search-aime")
+        screenshots("search-vie-eternelle")
         DRIVER.find_element(By.ID, "widen").click()
         wait_hash(lambda h: "all=1" in h)
         self.assertIn("all %d versions" % len(api("/v1/versions")), by_id("results-versions").text)
@@ -678,6 +678,85 @@ class Quality(unittest.TestCase):
                                          failing)
         finally:
             shutil.rmtree(out, ignore_errors=True)
+
+
+def hit_refs():
+    return [a.text for a in DRIVER.find_elements(By.CSS_SELECTOR, "#hits a.hit")]
+
+
+def search_api(q, versions, **params):
+    p = "/v1/search?q=%s&versions=%s" % (urllib.parse.quote(q), versions)
+    return api(p + "".join("&%s=%s" % (k, urllib.parse.quote(str(v))) for k, v in params.items()))
+
+
+class SearchView(unittest.TestCase):
+    def test_chart_counts_the_hits_by_book_and_narrows_to_one(self):
+        needs_search(self)
+        want = search_api("love", "kjv", limit=1000)
+        if "by_book" in want:
+            counts = {b["book"]: b["total"] for b in want["by_book"]}
+        else:
+            self.assertLessEqual(want["total"], 1000)
+            counts = {}
+            for h in want["hits"]:
+                counts[h["book"]] = counts.get(h["book"], 0) + 1
+        open_hash("#/kjv?q=love")
+        bars = DRIVER.find_elements(By.CSS_SELECTOR, "#chart .bar.on")
+        self.assertEqual({b.get_attribute("title") for b in bars}, {"%s: %d" % kv for kv in counts.items()})
+        # The bars follow the canon: Genesis's before John's.
+        books = [b.get_attribute("data-book") for b in bars]
+        self.assertLess(books.index("Genesis"), books.index("John"))
+        tallest = max(counts, key=counts.get)
+        heights = {b.get_attribute("data-book"): b.size["height"] for b in bars}
+        self.assertEqual(max(heights.values()), heights[tallest])
+        self.assertIn(tallest, by_id("chart").get_attribute("aria-label"))
+        screenshots("search-chart-love")
+        from selenium.webdriver.support.ui import Select
+        Select(by_id("in-book")).select_by_value("John")
+        wait_hash(lambda h: "books=John" in h)
+        refs = hit_refs()
+        self.assertEqual(len(refs), min(counts["John"], 25))
+        self.assertTrue(all(r.startswith("John ") for r in refs), refs)
+        self.assertIn("in John", by_id("results-title").text)
+
+    def test_pages_of_results_in_order(self):
+        needs_search(self)
+        want = [h["ref"] for h in search_api("love", "kjv", limit=75)["hits"]]
+        open_hash("#/kjv?q=love")
+        self.assertEqual(hit_refs(), want[:25])
+        self.assertIn("Page 1 of", by_id("pages").text)
+        self.assertFalse(by_id("pages").find_element(By.CSS_SELECTOR, ".earlier").is_enabled())
+        by_id("pages-bottom").find_element(By.CSS_SELECTOR, ".later").click()
+        wait_hash(lambda h: "from=25" in h)
+        self.assertEqual(hit_refs(), want[25:50])
+        self.assertEqual(by_id("hits").get_attribute("start"), "26")
+        self.assertIn("Page 2 of", by_id("pages").text)
+        self.assertLess(by_id("results").location["y"], DRIVER.execute_script("return innerHeight"))
+        by_id("pages").find_element(By.CSS_SELECTOR, ".earlier").click()
+        wait_hash(lambda h: "from=" not in h)
+        self.assertEqual(hit_refs(), want[:25])
+
+    def test_every_match_is_marked_in_each_script(self):
+        needs_search(self)
+        cases = [("kjv", "loved", "Genesis"), ("synodal", "любовь", "1 Corinthians"),
+                 ("byz", "αγαπη", "1 Corinthians"), ("cuv", "神", "John"), ("lsg", "aimé", "John"),
+                 ("wlc", "אלהים", "Genesis")]
+        for version, q, book in cases:
+            with self.subTest(version=version):
+                want = search_api(q, version, books=book, limit=25)
+                if not want["hits"]:
+                    continue
+                open_hash("#/%s?%s" % (version, urllib.parse.urlencode({"q": q, "books": book})))
+                items = DRIVER.find_elements(By.CSS_SELECTOR, "#hits li")
+                self.assertEqual(len(items), len(want["hits"]))
+                for li, h in list(zip(items, want["hits"]))[:10]:
+                    b = h["text"].encode("utf-8")
+                    ranges = h.get("matches") or [h["match"]]
+                    marks = [m.get_attribute("textContent") for m in li.find_elements(By.TAG_NAME, "mark")]
+                    self.assertEqual(marks, [b[x:y].decode("utf-8") for x, y in ranges], h["ref"])
+                    text = li.find_element(By.CSS_SELECTOR, "span[lang]").get_attribute("textContent")
+                    self.assertEqual(text, h["text"], h["ref"])
+        screenshots("search-marks-last")
 
 
 class Comfort(unittest.TestCase):

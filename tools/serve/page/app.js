@@ -7,7 +7,7 @@
 "use strict";
 
 const $ = (id) => document.getElementById(id);
-const state = { versions: ["kjv"], ref: "", q: "", mode: "", words: [], own: false, all: false, at: "" };
+const state = { versions: ["kjv"], ref: "", q: "", mode: "", words: [], own: false, all: false, at: "", books: "", from: 0 };
 let catalogue = [];          // /v1/versions rows
 const booksCache = new Map(); // version id -> /v1/books JSON
 let shown = null;             // the passage JSON on screen
@@ -84,9 +84,11 @@ function readHash() {
   state.own = p.get("own") === "1";
   state.all = p.get("all") === "1";
   state.at = p.get("at") || "";
+  state.books = p.get("books") || "";
+  state.from = Math.max(0, parseInt(p.get("from") || "0", 10) || 0);
 }
 
-// o: { q, mode, words, own, all, at }
+// o: { q, mode, words, own, all, at, books, from }
 function hashFor(versions, ref, o) {
   o = o || {};
   let h = "#/" + versions.map(plus).join(",");
@@ -97,6 +99,8 @@ function hashFor(versions, ref, o) {
     if (o.mode) p.set("mode", o.mode);
     if (o.words && o.words.length) p.set("words", o.words.join(","));
     if (o.all) p.set("all", "1");
+    if (o.books) p.set("books", o.books);
+    if (o.from) p.set("from", String(o.from));
   }
   if (o.own) p.set("own", "1");
   if (o.at) p.set("at", o.at);
@@ -521,22 +525,25 @@ function toggleBookmark() {
 
 // ---- search
 
-// The hit's text with its match marked; match holds UTF-8 byte offsets.
-function markedText(text, match, version) {
+// The hit's text with every match marked: ranges of UTF-8 byte offsets,
+// ascending ("matches"; a server without them gives the first as "match").
+function markedText(text, ranges, version) {
   const span = document.createElement("span");
-  if (!Array.isArray(match) || match.length !== 2) {
-    span.textContent = display(text, version);
-    return span;
-  }
   const bytes = new TextEncoder().encode(text);
   const dec = new TextDecoder();
-  const a = Math.max(0, Math.min(bytes.length, match[0]));
-  const b = Math.max(a, Math.min(bytes.length, match[1]));
-  span.appendChild(document.createTextNode(display(dec.decode(bytes.slice(0, a)), version)));
-  const m = document.createElement("mark");
-  m.textContent = display(dec.decode(bytes.slice(a, b)), version);
-  span.appendChild(m);
-  span.appendChild(document.createTextNode(display(dec.decode(bytes.slice(b)), version)));
+  let at = 0;
+  for (const r of ranges) {
+    if (!Array.isArray(r) || r.length !== 2) continue;
+    const a = Math.max(at, Math.min(bytes.length, r[0]));
+    const b = Math.max(a, Math.min(bytes.length, r[1]));
+    if (b <= a) continue;
+    span.appendChild(document.createTextNode(display(dec.decode(bytes.slice(at, a)), version)));
+    const m = document.createElement("mark");
+    m.textContent = display(dec.decode(bytes.slice(a, b)), version);
+    span.appendChild(m);
+    at = b;
+  }
+  span.appendChild(document.createTextNode(display(dec.decode(bytes.slice(at)), version)));
   return span;
 }
 
@@ -544,29 +551,152 @@ function searched() {
   return state.all && catalogue.length ? catalogue.map((v) => v.id) : state.versions;
 }
 
+const PAGE = 25;      // hits a page, for each request of up to 8 versions
+let serverPages = null; // whether /v1/search takes offset (null: not known yet)
+
+function searchPath(ids, offset, limit) {
+  let path = "/v1/search?q=" + encodeURIComponent(state.q) + "&versions=" + encodeURIComponent(ids.join(","));
+  if (state.mode) path += "&mode=" + encodeURIComponent(state.mode);
+  if (state.words.length) path += "&words=" + encodeURIComponent(state.words.join(","));
+  if (state.books) path += "&books=" + encodeURIComponent(state.books);
+  return path + "&offset=" + offset + "&limit=" + limit;
+}
+
+// One page of the hits of up to 8 versions. A server that does not page
+// (no "offset" in its answer) is asked for everything up to the page's end.
+async function searchPart(ids) {
+  const from = state.from;
+  if (serverPages === false && from > 0) {
+    const r = await getJson(searchPath(ids, 0, Math.min(1000, from + PAGE)));
+    return Object.assign(r, { hits: r.hits.slice(from, from + PAGE), cut: from + PAGE > 1000 });
+  }
+  const r = await getJson(searchPath(ids, from, PAGE));
+  serverPages = typeof r.offset === "number";
+  if (!serverPages && from > 0) return searchPart(ids);
+  return r;
+}
+
 // Asks at most 8 versions a request (the server's cap), all at once, and
 // puts the answers together in the order the versions were named.
 async function search() {
   const ids = searched();
   const parts = [];
-  for (let i = 0; i < ids.length; i += 8) {
-    let path = "/v1/search?q=" + encodeURIComponent(state.q) + "&versions=" + encodeURIComponent(ids.slice(i, i + 8).join(","));
-    if (state.mode) path += "&mode=" + encodeURIComponent(state.mode);
-    if (state.words.length) path += "&words=" + encodeURIComponent(state.words.join(","));
-    parts.push(getJson(path));
-  }
+  for (let i = 0; i < ids.length; i += 8) parts.push(searchPart(ids.slice(i, i + 8)));
   const all = await Promise.all(parts);
+  const hits = [].concat(...all.map((r) => r.hits));
+  const total = all.reduce((n, r) => n + r.total, 0);
+  const byVersion = [].concat(...all.map((r, k) => {
+    const chunk = ids.slice(8 * k, 8 * k + 8);
+    return r.by_version || (chunk.length === 1 ? [{ version: chunk[0], total: r.total }] : []);
+  }));
   return {
-    query: all[0].query, versions: ids,
-    total: all.reduce((n, r) => n + r.total, 0),
-    hits: [].concat(...all.map((r) => r.hits)),
+    query: all[0].query, versions: ids, hits: hits, total: total,
+    pages: Math.max(1, ...all.map((r) => Math.ceil(r.total / PAGE))),
+    byVersion: byVersion,
+    cut: all.some((r) => r.cut),
+    chart: byBook(ids, all, total),
   };
+}
+
+// Hits by book: the server's counts over every hit, else the books of as many
+// hits as it gives at once (asked for after the page's hits are shown).
+async function byBook(ids, all, total) {
+  const books = new Map();
+  const add = (number, book, n) => {
+    const b = books.get(number) || { book: book, book_number: number, total: 0 };
+    b.total += n;
+    books.set(number, b);
+  };
+  const exact = all.every((r) => Array.isArray(r.by_book));
+  let counted = total;
+  if (exact) {
+    for (const r of all) for (const b of r.by_book) add(b.book_number, b.book, b.total);
+  } else {
+    // After the page's hits are drawn: this larger answer is not in their way.
+    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 50)));
+    const wide = await Promise.all(all.map((r, k) => r.hits.length >= r.total ? r
+      : getJson(searchPath(ids.slice(8 * k, 8 * k + 8), 0, 1000)).catch(() => r)));
+    counted = 0;
+    for (const r of wide) {
+      for (const h of r.hits) add(h.book_number, h.book, 1);
+      counted += r.hits.length;
+    }
+  }
+  return {
+    byBook: Array.from(books.values()).sort((x, y) => x.book_number - y.book_number),
+    exact: counted >= total, counted: counted,
+  };
+}
+
+// Where in the Bible the hits fall: a bar for each book of the first
+// version's canon (and any other book with hits), as tall as its count.
+async function showChart(res) {
+  const box = $("chart");
+  box.textContent = "";
+  box.hidden = !res.total;
+  $("in-book").parentNode.hidden = !res.total && !state.books;
+  box.removeAttribute("role");
+  box.removeAttribute("aria-label");
+  const counted = await res.chart;
+  if (lastHits !== res) return;
+  res = Object.assign({}, res, { byBook: counted.byBook, booksExact: counted.exact, counted: counted.counted });
+  box.hidden = !res.byBook.length;
+  const pick = $("in-book");
+  pick.textContent = "";
+  pick.appendChild(new Option(state.books ? "All books" : "Narrow to a book\u2026", ""));
+  for (const b of res.byBook) pick.appendChild(new Option(b.book + " (" + b.total + ")", b.book));
+  if (state.books) {
+    if (!res.byBook.some((b) => b.book === state.books)) pick.appendChild(new Option(state.books, state.books));
+    pick.value = state.books;
+  }
+  pick.parentNode.hidden = !res.byBook.length && !state.books;
+  if (!res.byBook.length) return;
+  let canon = [];
+  try { canon = (await books(state.versions[0])).books.map((b) => ({ book: b.book, book_number: b.book_number })); } catch (e) { canon = []; }
+  const counts = new Map(res.byBook.map((b) => [b.book_number, b]));
+  const slots = canon.concat(res.byBook.filter((b) => !canon.some((c) => c.book_number === b.book_number)));
+  const max = Math.max(...res.byBook.map((b) => b.total));
+  const top = res.byBook.slice().sort((x, y) => y.total - x.total).slice(0, 5);
+  box.setAttribute("role", "img");
+  box.setAttribute("aria-label", "Verses found by book" + (res.booksExact ? "" : ", among the first " + res.counted) + ": " +
+    top.map((b) => b.book + " " + b.total).join(", ") + (res.byBook.length > 5 ? " and " + (res.byBook.length - 5) + " more books" : ""));
+  const bars = document.createElement("div");
+  bars.className = "bars";
+  for (const s of slots) {
+    const c = counts.get(s.book_number);
+    const bar = document.createElement("span");
+    bar.className = c ? "bar on" : "bar";
+    if (s.book_number === 40) bar.classList.add("nt");
+    if (c) {
+      bar.style.height = Math.max(6, Math.round(100 * c.total / max)) + "%";
+      bar.title = c.book + ": " + c.total;
+      bar.dataset.book = c.book;
+      bar.addEventListener("click", () => go(state.versions, state.ref, searchHashOpts({ books: c.book, from: 0 })));
+    }
+    bars.appendChild(bar);
+  }
+  box.appendChild(bars);
+  const axis = document.createElement("div");
+  axis.className = "axis";
+  axis.setAttribute("aria-hidden", "true");
+  const ends = [slots[0], slots.find((x) => x.book_number === 40), slots[slots.length - 1]];
+  for (const e of ends) axis.appendChild(Object.assign(document.createElement("span"), { textContent: e ? e.book : "" }));
+  box.appendChild(axis);
+  const note = document.createElement("p");
+  note.className = "note";
+  note.textContent = res.booksExact ? "Verses found, by book." : "The first " + res.counted + " verses found, by book.";
+  box.appendChild(note);
+}
+
+function searchHashOpts(o) {
+  return Object.assign({ q: state.q, mode: state.mode, words: state.words, own: state.own, all: state.all, books: state.books, from: state.from }, o);
 }
 
 function showHits(res) {
   lastHits = res;
   const list = $("hits");
   list.textContent = "";
+  list.start = state.from + 1;
   for (const h of res.hits) {
     const li = document.createElement("li");
     const a = document.createElement("a");
@@ -579,19 +709,32 @@ function showHits(res) {
     v.textContent = h.version;
     v.title = info(h.version).name;
     li.appendChild(v);
-    li.appendChild(script(markedText(h.text, h.match, h.version), h.version));
+    const ranges = Array.isArray(h.matches) ? h.matches : [h.match];
+    li.appendChild(script(markedText(h.text, ranges, h.version), h.version));
     list.appendChild(li);
   }
   const n = res.hits.length;
-  const what = " with \u201c" + res.query + "\u201d";
-  const title = n === res.total
+  const what = " with \u201c" + res.query + "\u201d" + (state.books ? " in " + state.books : "");
+  const title = res.pages <= 1 && n === res.total
     ? n + (n === 1 ? " verse" : " verses") + what
-    : "First " + n + " of " + res.total + " verses" + what;
+    : res.total + " verses" + what;
   $("results-title").textContent = title;
-  $("results-versions").textContent = "In " + (state.all ? "all " + res.versions.length + " versions" : res.versions.map((id) => info(id).name + " (" + id + ")").join(", ")) + ".";
+  const named = state.all ? "all " + res.versions.length + " versions" : res.versions.map((id) => {
+    const c = res.byVersion.find((x) => x.version === id);
+    return info(id).name + " (" + id + ")" + (c && res.versions.length > 1 ? ": " + c.total : "");
+  }).join(", ");
+  $("results-versions").textContent = "In " + named + ".";
   $("widen").hidden = state.all || catalogue.length <= res.versions.length;
+  const page = Math.floor(state.from / PAGE) + 1;
+  for (const id of ["pages", "pages-bottom"]) $(id).hidden = res.pages <= 1;
+  for (const el of document.querySelectorAll(".pages .where")) {
+    el.textContent = "Page " + page + " of " + res.pages + (res.cut ? " (this server shows the first 1,000 hits)" : "");
+  }
+  for (const b of document.querySelectorAll(".pages .earlier")) b.disabled = page <= 1;
+  for (const b of document.querySelectorAll(".pages .later")) b.disabled = page >= res.pages || res.cut;
   $("results").hidden = false;
   document.title = title + " \u2014 orvo-bible";
+  return showChart(res);
 }
 
 // ---- display settings
@@ -614,7 +757,7 @@ function applySize() {
 
 function redraw() {
   if (shown && !state.q) { showPassage(shown); }
-  if (lastHits && state.q) showHits(lastHits);
+  if (lastHits && state.q) showHits(lastHits).catch(() => null);
 }
 
 // ---- putting it together
@@ -654,7 +797,7 @@ async function render() {
     try {
       const res = await (searchP || search());
       if (stale()) return;
-      showHits(res);
+      await showHits(res);
     } catch (e) {
       if (stale()) return;
       setStatus(e.message, true);
@@ -715,8 +858,14 @@ function start() {
     ev.preventDefault();
     go(pickedVersions(), state.ref, { q: $("q").value.trim(), mode: $("mode").value, words: searchWords(), own: state.own });
   });
-  $("widen").addEventListener("click", () =>
-    go(state.versions, state.ref, { q: state.q, mode: state.mode, words: state.words, own: state.own, all: true }));
+  $("widen").addEventListener("click", () => go(state.versions, state.ref, searchHashOpts({ all: true, from: 0 })));
+  $("in-book").addEventListener("change", () => go(state.versions, state.ref, searchHashOpts({ books: $("in-book").value, from: 0 })));
+  for (const b of document.querySelectorAll(".pages .earlier")) {
+    b.addEventListener("click", () => go(state.versions, state.ref, searchHashOpts({ from: Math.max(0, state.from - PAGE) })));
+  }
+  for (const b of document.querySelectorAll(".pages .later")) {
+    b.addEventListener("click", () => go(state.versions, state.ref, searchHashOpts({ from: state.from + PAGE })));
+  }
   $("close-search").addEventListener("click", () => go(state.versions, state.ref, { own: state.own }));
   for (const b of document.querySelectorAll(".chapters .prev")) b.addEventListener("click", () => turn(-1));
   for (const b of document.querySelectorAll(".chapters .next")) b.addEventListener("click", () => turn(1));
