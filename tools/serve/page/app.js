@@ -156,6 +156,8 @@ function syncForm() {
   $("all-words").checked = state.words.includes("all");
   $("whole-words").checked = state.words.includes("whole");
   $("aligned").checked = !state.own;
+  $("shown-versions").textContent = state.versions.join(" \u00b7 ") + " \u25be";
+  $("shown-versions").setAttribute("aria-label", "Versions " + state.versions.join(", ") + ": change");
 }
 
 // ---- passage
@@ -846,6 +848,17 @@ function start() {
   applyTheme();
   applySize();
   $("points").checked = prefs.points;
+  // On a phone the pickers show while the passage form is in use.
+  $("shown-versions").addEventListener("click", () => {
+    const f = $("passage-form");
+    f.classList.toggle("open");
+    $("shown-versions").setAttribute("aria-expanded", String(f.classList.contains("open")));
+    if (f.classList.contains("open")) document.querySelector("#pickers select").focus();
+  });
+  $("ref").addEventListener("focus", () => $("passage-form").classList.add("open"));
+  $("passage-form").addEventListener("focusout", () => setTimeout(() => {
+    if (!$("passage-form").contains(document.activeElement)) $("passage-form").classList.remove("open");
+  }, 0));
   $("add-version").addEventListener("click", () => addPicker(pickedVersions().slice(-1)[0]));
   $("passage-form").addEventListener("submit", (ev) => {
     ev.preventDefault();
