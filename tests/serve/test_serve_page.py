@@ -240,6 +240,20 @@ class Page(unittest.TestCase):
         # Right to left: the Hebrew line ends on the left, so its text starts at the right edge.
         self.assertEqual(heb[0].value_of_css_property("text-align"), "start")
 
+    def test_eight_versions_keep_their_names_to_two_lines(self):
+        needs_passages(self)
+        open_hash("#/kjv,lsg,synodal,cuv,kr,byz,wlc,svd/John+1")
+        heads = DRIVER.find_elements(By.CSS_SELECTOR, "#passage .head")
+        self.assertEqual(len(heads), 8)
+        for h in heads:
+            size = float(h.value_of_css_property("font-size").rstrip("px"))
+            self.assertLessEqual(h.size["height"], 2 * 1.5 * size + 12, h.get_attribute("title"))
+            self.assertTrue(h.get_attribute("title"))
+        # One row for the eight: every first verse on one line.
+        ys = {cells(v)[0].location["y"] for v in ("kjv", "lsg", "synodal", "cuv", "kr", "byz", "svd")}
+        self.assertEqual(len(ys), 1)
+        screenshots("eight-versions-john1")
+
     def test_phone_width(self):
         DRIVER.set_window_size(390, 844)
         try:
