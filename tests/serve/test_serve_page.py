@@ -461,6 +461,21 @@ class Glyphs(unittest.TestCase):
                     version, sorted(families), " ".join("U+%04X" % ord(c) for c in lacking)))
                 if lang == "he":
                     self.assertTrue(HEBREW_MARKS.search(text))  # cantillation is there to be drawn
+        # The same for the texts of cross-references, in a panel of their own.
+        if not built("/v1/xref?ref=John+3:16"):
+            return
+        open_hash("#/wlc,cuv,kr/Gen+1")
+        cells("wlc")[0].find_element(By.CSS_SELECTOR, ".vn").click()
+        xref_panel()
+        for lang in ("he", "zh", "ko"):
+            with self.subTest(xref=lang):
+                span = DRIVER.find_elements(By.CSS_SELECTOR, '#passage .xref .x-text[lang="%s"]' % lang)[0]
+                held = set()
+                for f in families_used(span):
+                    held |= charset(f)
+                text = span.get_attribute("textContent")
+                lacking = sorted({c for c in text if not c.isspace() and ord(c) not in held})
+                self.assertFalse(lacking, " ".join("U+%04X" % ord(c) for c in lacking))
         screenshots("glyphs-last")
 
 
