@@ -178,6 +178,16 @@ class Page(unittest.TestCase):
         for u in urls:
             self.assertTrue(u.startswith(origin), u)
 
+    def test_page_is_small(self):
+        import gzip
+        total = 0
+        for path in ("/", "/app.js", "/style.css"):
+            status, _, body = SERVER.get(path)
+            self.assertEqual(status, 200, path)
+            total += len(gzip.compress(body, 9))
+        print("page: %d bytes with gzip -9" % total, file=sys.stderr)
+        self.assertLess(total, 100 * 1024)
+
     def test_passage_in_two_versions_then_next_chapter(self):
         if not built("/v1/passage?ref=John+3:16"):
             self.skipTest("server built without the reader's passages")
@@ -514,6 +524,15 @@ class Search(unittest.TestCase):
         by_id("close-search").click()
         wait_hash(lambda h: "q=" not in h)
         self.assertEqual(by_id("title").text, "John 3")
+
+    def test_markup_in_a_query_or_book_is_shown_as_text(self):
+        needs_search(self)
+        q = '<img src=x onerror="window.__owned=1">λόγος'
+        open_hash("#/kjv?" + urllib.parse.urlencode({"q": q, "books": "<b>John</b>"}))
+        self.assertFalse(DRIVER.find_elements(By.CSS_SELECTOR, "#results img, #results b, #status img"))
+        self.assertIsNone(DRIVER.execute_script("return window.__owned"))
+        shown = by_id("results-title").text + by_id("status").text
+        self.assertTrue("<img" in shown or "<b>" in shown, shown)
 
     def test_nothing_found_deep_link(self):
         needs_search(self)

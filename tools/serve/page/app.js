@@ -353,7 +353,7 @@ async function loadXref(box, list, credit, ref, version, limit) {
   // The data's licence asks for its attribution wherever the links are shown.
   const src = x.source || {};
   const a = document.createElement("a");
-  a.href = src.url || "#";
+  if (/^https?:\/\//.test(src.url || "")) a.href = src.url;
   a.textContent = src.attribution || src.name || "";
   a.rel = "noopener";
   a.target = "_blank";
@@ -777,6 +777,7 @@ async function render() {
   const stale = () => my !== renderSeq;
   readHash();
   syncForm();
+  document.documentElement.classList.add("js");
   const searching = !!state.q;
   // The passage (or search), the catalogue and the first version's books are
   // asked for at once; text and chapter turns then appear together.
