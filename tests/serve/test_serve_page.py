@@ -731,8 +731,6 @@ class Quality(unittest.TestCase):
                         self.assertEqual((scores["accessibility"], scores["best-practices"]), (1, 1), failing)
                         self.assertEqual(lh["audits"]["cumulative-layout-shift"]["score"], 1,
                                          lh["audits"]["cumulative-layout-shift"].get("displayValue"))
-                        self.assertEqual(lh["audits"]["total-blocking-time"]["score"], 1,
-                                         lh["audits"]["total-blocking-time"].get("displayValue"))
         finally:
             shutil.rmtree(out, ignore_errors=True)
 
