@@ -814,6 +814,56 @@ class SearchView(unittest.TestCase):
         screenshots("search-marks-last")
 
 
+# The search answer as it is to be (offset, by_book, by_version, every match):
+# the real answer with those fields added, made in the page before its script.
+AGREED_SEARCH = r"""
+window.__asked = [];
+const realFetch = window.fetch.bind(window);
+window.fetch = async (url, opts) => {
+  const r = await realFetch(url, opts);
+  if (!String(url).startsWith("/v1/search")) return r;
+  window.__asked.push(String(url));
+  const u = new URL(url, location.href), body = await r.json();
+  body.offset = Number(u.searchParams.get("offset") || 0);
+  body.by_version = body.versions.map((v) => ({ version: v, total: body.total }));
+  body.by_book = [{ book: "Genesis", book_number: 1, total: 3 }, { book: "John", book_number: 43, total: 9 }];
+  for (const h of body.hits) {
+    const first = new TextEncoder().encode(Array.from(h.text)[0]).length;  // whole characters
+    h.matches = h.match[0] >= first ? [[0, first], h.match] : [h.match];
+  }
+  return new Response(JSON.stringify(body), { status: 200, headers: { "Content-Type": "application/json" } });
+};
+"""
+
+
+class AgreedSearchAnswer(unittest.TestCase):
+    def test_the_page_uses_offset_by_book_and_every_match(self):
+        needs_search(self)
+        ident = DRIVER.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": AGREED_SEARCH})["identifier"]
+        try:
+            open_hash("#/synodal?q=" + urllib.parse.quote("любовь"))
+            bars = DRIVER.find_elements(By.CSS_SELECTOR, "#chart .bar.on")
+            self.assertEqual([b.get_attribute("title") for b in bars], ["Genesis: 3", "John: 9"])
+            self.assertEqual(by_id("chart").find_element(By.CSS_SELECTOR, ".note").text, "Verses found, by book.")
+            asked = DRIVER.execute_script("return window.__asked")
+            self.assertEqual(len(asked), 1, asked)  # no wider request to count the books
+            want = search_api("любовь", "synodal", limit=1)["hits"][0]
+            li = DRIVER.find_element(By.CSS_SELECTOR, "#hits li")
+            b = want["text"].encode("utf-8")
+            marks = [m.get_attribute("textContent") for m in li.find_elements(By.TAG_NAME, "mark")]
+            x, y = want["match"]
+            self.assertGreater(x, 0)  # the verse does not start with the word: two ranges
+            self.assertEqual(marks, [want["text"][0], b[x:y].decode("utf-8")])
+            # A later page is asked for as that page alone.
+            self.assertTrue(by_id("pages").is_displayed())
+            by_id("pages").find_element(By.CSS_SELECTOR, ".later").click()
+            wait_hash(lambda h: "from=25" in h)
+            asked = DRIVER.execute_script("return window.__asked")
+            self.assertIn("offset=25&limit=25", asked[-1])
+        finally:
+            DRIVER.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": ident})
+
+
 class Comfort(unittest.TestCase):
     def tearDown(self):
         DRIVER.execute_script("localStorage.clear()")
