@@ -862,6 +862,7 @@ class AgreedSearchAnswer(unittest.TestCase):
             self.assertIn("offset=25&limit=25", asked[-1])
         finally:
             DRIVER.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": ident})
+            DRIVER.get("about:blank")  # the next test loads the page afresh, with the real fetch
 
 
 class Comfort(unittest.TestCase):
