@@ -7,7 +7,7 @@ set -euo pipefail
 PKGS=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libdeflate-dev
       libcli11-dev libutf8proc-dev libre2-dev libmicrohttpd-dev libssl-dev clang libclang-rt-dev
       valgrind python3 python3-pytest python3-venv python3-setuptools python3-wheel python3-selenium
-      chromium chromium-driver curl clang-format)
+      chromium chromium-driver fonts-noto-core fonts-noto-cjk fontconfig curl clang-format)
 
 SUDO=""
 export DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes
@@ -17,10 +17,31 @@ missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js and npm from Debian only where the machine has none of its own (a
+# nodejs from elsewhere carries its own npm, which Debian's npm would clash with).
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 need_yyjson=0
 dpkg-query -W -f='${Status}' libyyjson-dev 2>/dev/null | grep -q "install ok installed" || need_yyjson=1
 
+# The browser test's quality gates, from the npm registry: axe-core (accessibility
+# rules run inside the page) and Lighthouse 12 (scores of a page load), global so
+# that `npm root -g` and PATH find them.
+NPM_PKGS=(axe-core@4 lighthouse@12)
+npm_missing() {
+  command -v npm >/dev/null 2>&1 || return 0
+  local root; root=$(npm root -g 2>/dev/null) || return 0
+  [ -f "$root/axe-core/axe.min.js" ] && [ -f "$root/lighthouse/package.json" ] && command -v lighthouse >/dev/null 2>&1 && return 1
+  return 0
+}
+npm_install() {
+  if npm_missing; then
+    echo "setup: installing ${NPM_PKGS[*]} (npm)"
+    $SUDO npm install -g --no-fund --no-audit --loglevel=error "${NPM_PKGS[@]}" >/dev/null
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ] && [ $need_yyjson -eq 0 ]; then
+  npm_install
   echo "setup: all dependencies present"
   exit 0
 fi
@@ -71,4 +92,5 @@ if [ $need_yyjson -eq 1 ]; then
     $SUDO apt-get install -y -qq --no-install-recommends libyyjson-dev >/dev/null
   fi
 fi
+npm_install
 echo "setup: done"

@@ -8,13 +8,15 @@ desktop and phone size go to page-screenshots/ in the working folder (the
 test's build folder under ctest), for looking at, not for comparing.
 
 usage: test_serve_page.py ORVO_BIBLE_BINARY
-Exits 77 (skipped) when Chromium, chromedriver or selenium is missing;
+Exits 77 (skipped) when Chromium, chromedriver or selenium is missing (scripts/setup.sh
+installs them, and the Noto fonts the glyph check needs);
 ORVO_CHROMIUM and ORVO_CHROMEDRIVER name them when they are not on PATH.
 """
 import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -176,6 +178,16 @@ class Page(unittest.TestCase):
         for u in urls:
             self.assertTrue(u.startswith(origin), u)
 
+    def test_page_is_small(self):
+        import gzip
+        total = 0
+        for path in ("/", "/app.js", "/style.css"):
+            status, _, body = SERVER.get(path)
+            self.assertEqual(status, 200, path)
+            total += len(gzip.compress(body, 9))
+        print("page: %d bytes with gzip -9" % total, file=sys.stderr)
+        self.assertLess(total, 100 * 1024)
+
     def test_passage_in_two_versions_then_next_chapter(self):
         if not built("/v1/passage?ref=John+3:16"):
             self.skipTest("server built without the reader's passages")
@@ -237,6 +249,20 @@ class Page(unittest.TestCase):
         self.assertEqual(eng[0].value_of_css_property("direction"), "ltr")
         # Right to left: the Hebrew line ends on the left, so its text starts at the right edge.
         self.assertEqual(heb[0].value_of_css_property("text-align"), "start")
+
+    def test_eight_versions_keep_their_names_to_two_lines(self):
+        needs_passages(self)
+        open_hash("#/kjv,lsg,synodal,cuv,kr,byz,wlc,svd/John+1")
+        heads = DRIVER.find_elements(By.CSS_SELECTOR, "#passage .head")
+        self.assertEqual(len(heads), 8)
+        for h in heads:
+            size = float(h.value_of_css_property("font-size").rstrip("px"))
+            self.assertLessEqual(h.size["height"], 2 * 1.5 * size + 12, h.get_attribute("title"))
+            self.assertTrue(h.get_attribute("title"))
+        # One row for the eight: every first verse on one line.
+        ys = {cells(v)[0].location["y"] for v in ("kjv", "lsg", "synodal", "cuv", "kr", "byz", "svd")}
+        self.assertEqual(len(ys), 1)
+        screenshots("eight-versions-john1")
 
     def test_phone_width(self):
         DRIVER.set_window_size(390, 844)
@@ -391,6 +417,78 @@ class Scripts(unittest.TestCase):
         self.assertAlmostEqual(size(), before, delta=0.5)
 
 
+def families_used(element):
+    """The font families Chromium drew an element's text with (DevTools' platform fonts)."""
+    DRIVER.execute_cdp_cmd("DOM.enable", {})
+    DRIVER.execute_cdp_cmd("CSS.enable", {})
+    root = DRIVER.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
+    DRIVER.execute_script("arguments[0].setAttribute('data-probe', '1')", element)
+    try:
+        node = DRIVER.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "[data-probe]"})["nodeId"]
+        fonts = DRIVER.execute_cdp_cmd("CSS.getPlatformFontsForNode", {"nodeId": node})["fonts"]
+    finally:
+        DRIVER.execute_script("arguments[0].removeAttribute('data-probe')", element)
+    return {f["familyName"] for f in fonts if f.get("glyphCount", 0) > 0}
+
+
+def charset(family):
+    """The code points fontconfig says a family's faces hold, all styles together."""
+    out = subprocess.run(["fc-list", "--format", "%{charset}\n", ":family=" + family],
+                         capture_output=True, text=True, check=True).stdout
+    points = set()
+    for span in out.split():
+        a, _, b = span.partition("-")
+        points.update(range(int(a, 16), int(b or a, 16) + 1))
+    return points
+
+
+class Glyphs(unittest.TestCase):
+    """Every character of a verse in Hebrew with cantillation, polytonic Greek,
+    Arabic, Chinese and Korean is drawn from a font that holds it: no empty boxes."""
+
+    def test_every_script_is_drawn_with_real_glyphs(self):
+        needs_passages(self)
+        if not shutil.which("fc-list"):
+            self.skipTest("fc-list (fontconfig) is not installed")
+        cases = [("wlc", "Gen 1:1", "he"), ("byz", "John 1:1", "grc"), ("tr", "John 1:1", "grc"),
+                 ("svd", "Gen 1:1", "ar"), ("cuv", "John 1:1", "zh"), ("kr", "John 1:1", "ko"),
+                 ("synodal", "John 1:1", "ru"), ("lsg", "John 1:1", "fr")]
+        known = {v["id"] for v in api("/v1/versions")}
+        for version, ref, lang in cases:
+            if version not in known:
+                continue
+            with self.subTest(version=version):
+                text = passage(ref, version)["verses"][0]["texts"][0]
+                open_hash("#/%s/%s" % (version, urllib.parse.quote_plus(ref)))
+                cell = cells(version)[0].find_element(By.CSS_SELECTOR, ".t")
+                families = families_used(cell)
+                self.assertTrue(families)
+                held = set()
+                for f in families:
+                    held |= charset(f)
+                lacking = sorted({c for c in text if not c.isspace() and ord(c) not in held})
+                self.assertFalse(lacking, "%s drawn with %s lacks %s" % (
+                    version, sorted(families), " ".join("U+%04X" % ord(c) for c in lacking)))
+                if lang == "he":
+                    self.assertTrue(HEBREW_MARKS.search(text))  # cantillation is there to be drawn
+        # The same for the texts of cross-references, in a panel of their own.
+        if not built("/v1/xref?ref=John+3:16"):
+            return
+        open_hash("#/wlc,cuv,kr/Gen+1")
+        cells("wlc")[0].find_element(By.CSS_SELECTOR, ".vn").click()
+        xref_panel()
+        for lang in ("he", "zh", "ko"):
+            with self.subTest(xref=lang):
+                span = DRIVER.find_elements(By.CSS_SELECTOR, '#passage .xref .x-text[lang="%s"]' % lang)[0]
+                held = set()
+                for f in families_used(span):
+                    held |= charset(f)
+                text = span.get_attribute("textContent")
+                lacking = sorted({c for c in text if not c.isspace() and ord(c) not in held})
+                self.assertFalse(lacking, " ".join("U+%04X" % ord(c) for c in lacking))
+        screenshots("glyphs-last")
+
+
 class Search(unittest.TestCase):
     def test_results_at_the_top_naming_the_versions_then_all_versions(self):
         needs_search(self)
@@ -398,9 +496,9 @@ class Search(unittest.TestCase):
         open_hash("#/kjv,lsg/John+3")
         box = by_id("q")
         box.clear()
-        box.send_keys("aime")
+        box.send_keys("vie éternelle")
         by_id("search").click()
-        wait_hash(lambda h: "q=aime" in h)
+        wait_hash(lambda h: "q=vie éternelle" in h)
         results = by_id("results")
         self.assertTrue(results.is_displayed())
         self.assertLess(results.location["y"] + 10, DRIVER.execute_script("return innerHeight"))
@@ -409,14 +507,14 @@ class Search(unittest.TestCase):
         versions = by_id("results-versions").text
         self.assertIn("King James", versions)
         self.assertIn("lsg", versions)
-        self.assertIn("aime", DRIVER.title)
+        self.assertIn("vie éternelle", DRIVER.title)
         self.assertNotIn("John 3", DRIVER.title)
         hits = DRIVER.find_elements(By.CSS_SELECTOR, "#hits li")
         self.assertTrue(hits)
         fr = [h for h in hits if h.find_element(By.CSS_SELECTOR, ".version").text == "lsg"]
         self.assertTrue(fr)
         self.assertEqual(fr[0].find_elements(By.CSS_SELECTOR, "[lang]")[0].get_attribute("lang"), "fr")
-        screenshots("search-aime")
+        screenshots("search-vie-eternelle")
         DRIVER.find_element(By.ID, "widen").click()
         wait_hash(lambda h: "all=1" in h)
         self.assertIn("all %d versions" % len(api("/v1/versions")), by_id("results-versions").text)
@@ -426,6 +524,15 @@ class Search(unittest.TestCase):
         by_id("close-search").click()
         wait_hash(lambda h: "q=" not in h)
         self.assertEqual(by_id("title").text, "John 3")
+
+    def test_markup_in_a_query_or_book_is_shown_as_text(self):
+        needs_search(self)
+        q = '<img src=x onerror="window.__owned=1">λόγος'
+        open_hash("#/kjv?" + urllib.parse.urlencode({"q": q, "books": "<b>John</b>"}))
+        self.assertFalse(DRIVER.find_elements(By.CSS_SELECTOR, "#results img, #results b, #status img"))
+        self.assertIsNone(DRIVER.execute_script("return window.__owned"))
+        shown = by_id("results-title").text + by_id("status").text
+        self.assertTrue("<img" in shown or "<b>" in shown, shown)
 
     def test_nothing_found_deep_link(self):
         needs_search(self)
@@ -451,6 +558,311 @@ class Search(unittest.TestCase):
         self.assertEqual(len(target), 1)
         self.assertIn("Car Dieu a tant aimé le monde", target[0].text)
         self.assertFalse(by_id("results").is_displayed())
+
+
+def xref_panel():
+    return WebDriverWait(DRIVER, 30).until(
+        lambda d: d.find_elements(By.CSS_SELECTOR, "#passage .xref .links-x li") or None)
+
+
+class CrossReferences(unittest.TestCase):
+    def test_a_verse_number_shows_its_links_in_the_versions_shown(self):
+        needs_passages(self)
+        if not built("/v1/xref?ref=John+3:16"):
+            self.skipTest("server built without cross-references")
+        # Synodal's Psalm 22 is the English Psalm 23: the links of the verse clicked.
+        want = api("/v1/xref?ref=Psalms+22:1&versions=synodal,kjv&limit=10")
+        links = want["verses"][0]["links"]
+        open_hash("#/kjv,synodal/Ps+23")
+        cells("synodal")[0].find_element(By.CSS_SELECTOR, ".vn").click()
+        items = xref_panel()
+        self.assertEqual(len(items), len(links))
+        panel = DRIVER.find_element(By.CSS_SELECTOR, "#passage .xref")
+        # Under the verse's row, across both columns.
+        self.assertGreater(panel.location["y"], cells("synodal")[0].location["y"])
+        self.assertLess(panel.location["y"], cells("kjv")[1].location["y"])
+        self.assertLessEqual(panel.location["x"], cells("kjv")[0].location["x"])
+        first = items[0]
+        ru = first.find_element(By.CSS_SELECTOR, '.x-text[lang="ru"]')
+        en = first.find_element(By.CSS_SELECTOR, '.x-text[lang="en"]')
+        self.assertEqual(ru.get_attribute("textContent"), links[0]["texts"][0])
+        self.assertEqual(en.get_attribute("textContent"), links[0]["texts"][1])
+        self.assertIn(want["source"]["attribution"], panel.find_element(By.CSS_SELECTOR, ".credit").text)
+        if want["verses"][0]["total"] > len(links):
+            self.assertIn("All %d" % want["verses"][0]["total"], panel.text)
+        screenshots("xref-ps23")
+        # A link opens its chapter at the verse, in the same versions.
+        a = first.find_element(By.TAG_NAME, "a")
+        ref = a.text
+        a.click()
+        wait_hash(lambda h: "at=" in h)
+        self.assertIn("kjv,synodal", hash_now())
+        target = DRIVER.find_elements(By.CSS_SELECTOR, "#passage .text.target")
+        self.assertTrue(target)
+        self.assertTrue(ref.startswith(target[0].get_attribute("data-ref")), (ref, target[0].get_attribute("data-ref")))
+        # A second click on the same number closes the panel.
+        open_hash("#/kjv/John+3")
+        n = cells("kjv")[15].find_element(By.CSS_SELECTOR, ".vn")
+        n.click()
+        xref_panel()
+        self.assertEqual(n.get_attribute("aria-expanded"), "true")
+        n.click()
+        self.assertFalse(DRIVER.find_elements(By.CSS_SELECTOR, "#passage .xref"))
+
+    def test_greek_hebrew_and_korean_links(self):
+        needs_passages(self)
+        if not built("/v1/xref?ref=John+3:16"):
+            self.skipTest("server built without cross-references")
+        want = api("/v1/xref?ref=Genesis+1:1&versions=wlc,kr,byz&limit=10")["verses"][0]["links"]
+        open_hash("#/wlc,kr,byz/Gen+1")
+        cells("wlc")[0].find_element(By.CSS_SELECTOR, ".vn").click()
+        items = xref_panel()
+        for i, link in enumerate(want):
+            for k, (lang, d) in enumerate((("he", "rtl"), ("ko", "ltr"), ("grc", "ltr"))):
+                shown = items[i].find_elements(By.CSS_SELECTOR, '.x-text[lang="%s"]' % lang)
+                if link["texts"][k] is None:
+                    self.assertFalse(shown)
+                    continue
+                self.assertEqual(shown[0].get_attribute("dir"), d)
+                self.assertEqual(shown[0].get_attribute("textContent"), link["texts"][k], lang)
+        screenshots("xref-gen1-hebrew-korean-greek")
+
+
+def npm_tool(env, rel):
+    """A file of an npm package: from the setting env, else under `npm root -g`."""
+    path = os.environ.get(env, "")
+    if path:
+        return path if os.path.exists(path) else None
+    npm = shutil.which("npm")
+    if not npm:
+        return None
+    root = subprocess.run([npm, "root", "-g"], capture_output=True, text=True).stdout.strip()
+    path = os.path.join(root, rel)
+    return path if root and os.path.exists(path) else None
+
+
+def need_tool(test, path, what):
+    """Skips without the tool, except under CI, where its absence is a failure."""
+    if path:
+        return
+    msg = "%s is not installed (scripts/setup.sh installs it with npm)" % what
+    if os.environ.get("CI"):
+        test.fail(msg)
+    test.skipTest(msg)
+
+
+# The views the gates look at: a chapter, an aligned reading in several scripts,
+# right-to-left columns, a search, and the same at phone size.
+VIEWS = ["#/kjv/John+3", "#/kjv,synodal,cuv,kr,byz/John+1", "#/wlc,svd,kjv/Gen+1", "#/kjv,lsg?q=love"]
+
+
+class Quality(unittest.TestCase):
+    def test_axe_finds_no_violation_in_any_view(self):
+        needs_passages(self)
+        axe = npm_tool("ORVO_AXE_CORE", os.path.join("axe-core", "axe.min.js"))
+        need_tool(self, axe, "axe-core")
+        with open(axe, encoding="utf-8") as f:
+            source = f.read()
+        run = ("const done = arguments[arguments.length - 1];"
+               "axe.run(document, {resultTypes: ['violations']}).then(r => done(r.violations.map("
+               "v => ({id: v.id, impact: v.impact, nodes: v.nodes.slice(0, 3).map(n => n.target.join(' '))}))),"
+               " e => done([{id: 'axe failed', impact: String(e), nodes: []}]))")
+        DRIVER.set_script_timeout(60)
+
+        def check(name, prepare=None):
+            if prepare:
+                prepare()
+            DRIVER.execute_script(source)
+            found = DRIVER.execute_async_script(run)
+            self.assertEqual(found, [], name)
+
+        for size in ((1280, 900), (390, 844)):
+            DRIVER.set_window_size(*size)
+            try:
+                for h in VIEWS:
+                    open_hash(h)
+                    check("%s at %dx%d" % ((h,) + size))
+                open_hash("#/kjv,lsg/John+3")
+                check("cross-references", lambda: (cells("kjv")[15].find_element(By.CSS_SELECTOR, ".vn").click(),
+                                                   xref_panel()))
+                check("options menu", open_options)
+                check("dark mode", lambda: by_id("theme").click())
+                by_id("theme").click()
+                close_options()
+            finally:
+                DRIVER.set_window_size(1280, 900)
+                DRIVER.execute_script("localStorage.clear()")
+
+    def test_lighthouse_on_phone_and_desktop(self):
+        needs_passages(self)
+        needs_search(self)
+        lighthouse = shutil.which("lighthouse") if not os.environ.get("ORVO_LIGHTHOUSE") else os.environ["ORVO_LIGHTHOUSE"]
+        need_tool(self, lighthouse, "lighthouse")
+        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        out = tempfile.mkdtemp(prefix="orvo-lighthouse-")
+        try:
+            for h in (VIEWS[0], VIEWS[1], VIEWS[3]):
+                for preset in ("mobile", "desktop"):
+                    report = os.path.join(out, "report.json")
+                    cmd = [lighthouse, SERVER.url("/") + h, "--quiet", "--output=json", "--output-path=" + report,
+                           "--only-categories=performance,accessibility,best-practices",
+                           "--chrome-flags=" + " ".join(flags)]
+                    if preset == "desktop":
+                        cmd.append("--preset=desktop")
+                    r = subprocess.run(cmd, capture_output=True, text=True, timeout=180,
+                                       env=dict(os.environ, CHROME_PATH=CHROMIUM))
+                    self.assertEqual(r.returncode, 0, r.stderr[-2000:])
+                    with open(report, encoding="utf-8") as f:
+                        lh = json.load(f)
+                    scores = {k: c["score"] for k, c in lh["categories"].items()}
+                    failing = sorted(a["id"] for a in lh["audits"].values()
+                                     if a.get("score") is not None and a["score"] < 1
+                                     and a.get("scoreDisplayMode") in ("binary", "numeric"))
+                    print("lighthouse %s %s: %s" % (preset, h, scores), file=sys.stderr)
+                    with self.subTest(view=h, preset=preset):
+                        # Accessibility and best practices are rules: 100. Of
+                        # performance, the part that is no clock reading: the
+                        # page does not move while it loads. Its paint times
+                        # follow the machine's load, so they are printed, not
+                        # asserted.
+                        self.assertEqual((scores["accessibility"], scores["best-practices"]), (1, 1), failing)
+                        self.assertEqual(lh["audits"]["cumulative-layout-shift"]["score"], 1,
+                                         lh["audits"]["cumulative-layout-shift"].get("displayValue"))
+        finally:
+            shutil.rmtree(out, ignore_errors=True)
+
+
+def hit_refs():
+    return [a.text for a in DRIVER.find_elements(By.CSS_SELECTOR, "#hits a.hit")]
+
+
+def search_api(q, versions, **params):
+    p = "/v1/search?q=%s&versions=%s" % (urllib.parse.quote(q), versions)
+    return api(p + "".join("&%s=%s" % (k, urllib.parse.quote(str(v))) for k, v in params.items()))
+
+
+class SearchView(unittest.TestCase):
+    def test_chart_counts_the_hits_by_book_and_narrows_to_one(self):
+        needs_search(self)
+        want = search_api("love", "kjv", limit=1000)
+        if "by_book" in want:
+            counts = {b["book"]: b["total"] for b in want["by_book"]}
+        else:
+            self.assertLessEqual(want["total"], 1000)
+            counts = {}
+            for h in want["hits"]:
+                counts[h["book"]] = counts.get(h["book"], 0) + 1
+        open_hash("#/kjv?q=love")
+        bars = DRIVER.find_elements(By.CSS_SELECTOR, "#chart .bar.on")
+        self.assertEqual({b.get_attribute("title") for b in bars}, {"%s: %d" % kv for kv in counts.items()})
+        # The bars follow the canon: Genesis's before John's.
+        books = [b.get_attribute("data-book") for b in bars]
+        self.assertLess(books.index("Genesis"), books.index("John"))
+        tallest = max(counts, key=counts.get)
+        heights = {b.get_attribute("data-book"): b.size["height"] for b in bars}
+        self.assertEqual(max(heights.values()), heights[tallest])
+        self.assertIn(tallest, by_id("chart").get_attribute("aria-label"))
+        screenshots("search-chart-love")
+        from selenium.webdriver.support.ui import Select
+        Select(by_id("in-book")).select_by_value("John")
+        wait_hash(lambda h: "books=John" in h)
+        refs = hit_refs()
+        self.assertEqual(len(refs), min(counts["John"], 25))
+        self.assertTrue(all(r.startswith("John ") for r in refs), refs)
+        self.assertIn("in John", by_id("results-title").text)
+
+    def test_pages_of_results_in_order(self):
+        needs_search(self)
+        want = [h["ref"] for h in search_api("love", "kjv", limit=75)["hits"]]
+        open_hash("#/kjv?q=love")
+        self.assertEqual(hit_refs(), want[:25])
+        self.assertIn("Page 1 of", by_id("pages").text)
+        self.assertFalse(by_id("pages").find_element(By.CSS_SELECTOR, ".earlier").is_enabled())
+        by_id("pages-bottom").find_element(By.CSS_SELECTOR, ".later").click()
+        wait_hash(lambda h: "from=25" in h)
+        self.assertEqual(hit_refs(), want[25:50])
+        self.assertEqual(by_id("hits").get_attribute("start"), "26")
+        self.assertIn("Page 2 of", by_id("pages").text)
+        self.assertLess(by_id("results").location["y"], DRIVER.execute_script("return innerHeight"))
+        by_id("pages").find_element(By.CSS_SELECTOR, ".earlier").click()
+        wait_hash(lambda h: "from=" not in h)
+        self.assertEqual(hit_refs(), want[:25])
+
+    def test_every_match_is_marked_in_each_script(self):
+        needs_search(self)
+        cases = [("kjv", "loved", "Genesis"), ("synodal", "любовь", "1 Corinthians"),
+                 ("byz", "αγαπη", "1 Corinthians"), ("cuv", "神", "John"), ("lsg", "aimé", "John"),
+                 ("wlc", "אלהים", "Genesis")]
+        for version, q, book in cases:
+            with self.subTest(version=version):
+                want = search_api(q, version, books=book, limit=25)
+                if not want["hits"]:
+                    continue
+                open_hash("#/%s?%s" % (version, urllib.parse.urlencode({"q": q, "books": book})))
+                items = DRIVER.find_elements(By.CSS_SELECTOR, "#hits li")
+                self.assertEqual(len(items), len(want["hits"]))
+                for li, h in list(zip(items, want["hits"]))[:10]:
+                    b = h["text"].encode("utf-8")
+                    ranges = h.get("matches") or [h["match"]]
+                    marks = [m.get_attribute("textContent") for m in li.find_elements(By.TAG_NAME, "mark")]
+                    self.assertEqual(marks, [b[x:y].decode("utf-8") for x, y in ranges], h["ref"])
+                    text = li.find_element(By.CSS_SELECTOR, "span[lang]").get_attribute("textContent")
+                    self.assertEqual(text, h["text"], h["ref"])
+        screenshots("search-marks-last")
+
+
+# The search answer as it is to be (offset, by_book, by_version, every match):
+# the real answer with those fields added, made in the page before its script.
+AGREED_SEARCH = r"""
+window.__asked = [];
+const realFetch = window.fetch.bind(window);
+window.fetch = async (url, opts) => {
+  const r = await realFetch(url, opts);
+  if (!String(url).startsWith("/v1/search")) return r;
+  window.__asked.push(String(url));
+  const u = new URL(url, location.href), body = await r.json();
+  body.offset = Number(u.searchParams.get("offset") || 0);
+  body.by_version = body.versions.map((v) => ({ version: v, total: body.total }));
+  body.by_book = [{ book: "Genesis", book_number: 1, total: 3 }, { book: "John", book_number: 43, total: 9 }];
+  for (const h of body.hits) {
+    const first = new TextEncoder().encode(Array.from(h.text)[0]).length;  // whole characters
+    h.matches = h.match[0] >= first ? [[0, first], h.match] : [h.match];
+  }
+  return new Response(JSON.stringify(body), { status: 200, headers: { "Content-Type": "application/json" } });
+};
+"""
+
+
+class AgreedSearchAnswer(unittest.TestCase):
+    def test_the_page_uses_offset_by_book_and_every_match(self):
+        needs_search(self)
+        ident = DRIVER.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": AGREED_SEARCH})["identifier"]
+        try:
+            open_hash("#/synodal?q=" + urllib.parse.quote("любовь"))
+            bars = DRIVER.find_elements(By.CSS_SELECTOR, "#chart .bar.on")
+            self.assertEqual([b.get_attribute("title") for b in bars], ["Genesis: 3", "John: 9"])
+            self.assertEqual(by_id("chart").find_element(By.CSS_SELECTOR, ".note").text, "Verses found, by book.")
+            asked = DRIVER.execute_script("return window.__asked")
+            self.assertEqual(len(asked), 1, asked)  # no wider request to count the books
+            want = search_api("любовь", "synodal", limit=1)["hits"][0]
+            li = DRIVER.find_element(By.CSS_SELECTOR, "#hits li")
+            b = want["text"].encode("utf-8")
+            marks = [m.get_attribute("textContent") for m in li.find_elements(By.TAG_NAME, "mark")]
+            x, y = want["match"]
+            self.assertGreater(x, 0)  # the verse does not start with the word: two ranges
+            self.assertEqual(marks, [want["text"][0], b[x:y].decode("utf-8")])
+            # A later page is asked for as that page alone.
+            self.assertTrue(by_id("pages").is_displayed())
+            by_id("pages").find_element(By.CSS_SELECTOR, ".later").click()
+            wait_hash(lambda h: "from=25" in h)
+            asked = DRIVER.execute_script("return window.__asked")
+            self.assertIn("offset=25&limit=25", asked[-1])
+        finally:
+            DRIVER.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": ident})
+            DRIVER.get("about:blank")  # the next test loads the page afresh, with the real fetch
 
 
 class Comfort(unittest.TestCase):
@@ -555,17 +967,53 @@ class Comfort(unittest.TestCase):
         finally:
             DRIVER.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
 
+    def test_phone_header_is_compact_and_opens_the_versions(self):
+        needs_passages(self)
+        DRIVER.set_window_size(390, 844)
+        try:
+            open_hash("#/kjv,lsg,synodal,cuv,kr,byz/John+1")
+            header = DRIVER.find_element(By.TAG_NAME, "header")
+            self.assertLess(header.size["height"], 0.2 * DRIVER.execute_script("return innerHeight"))
+            self.assertFalse(DRIVER.find_element(By.CSS_SELECTOR, "#pickers select").is_displayed())
+            summary = by_id("shown-versions")
+            self.assertIn("synodal", summary.text)
+            summary.click()
+            pickers = DRIVER.find_elements(By.CSS_SELECTOR, "#pickers select")
+            self.assertEqual([p.get_attribute("value") for p in pickers], ["kjv", "lsg", "synodal", "cuv", "kr", "byz"])
+            self.assertTrue(all(p.is_displayed() for p in pickers))
+            os.makedirs(SHOTS, exist_ok=True)
+            DRIVER.get_screenshot_as_file(os.path.join(SHOTS, "phone-versions-open-390x844.png"))
+            by_id("q").click()
+            WebDriverWait(DRIVER, 10).until(lambda d: not pickers[0].is_displayed())
+        finally:
+            DRIVER.set_window_size(1280, 900)
+
     def test_copy_a_verse_with_its_reference_and_version(self):
         needs_passages(self)
         open_hash("#/lsg/John+3")
         DRIVER.execute_script(
             "window.__copied = null; navigator.clipboard.writeText = (t) => { window.__copied = t; return Promise.resolve(); }")
         cells("lsg")[15].find_element(By.CSS_SELECTOR, ".vn").click()
+        DRIVER.find_element(By.CSS_SELECTOR, "#passage .xref button.copy").click()
         WebDriverWait(DRIVER, 10).until(lambda d: d.execute_script("return window.__copied"))
         text = DRIVER.execute_script("return window.__copied")
         self.assertIn("Car Dieu a tant aimé le monde", text)
         self.assertIn("Jean 3:16", text)
         self.assertIn(next(v["name"] for v in api("/v1/versions") if v["id"] == "lsg"), text)
+
+    def test_highlights_stay_in_the_browser(self):
+        needs_passages(self)
+        open_hash("#/kr,synodal/John+3")
+        cell = cells("synodal")[15]
+        cell.find_element(By.CSS_SELECTOR, ".vn").click()
+        DRIVER.find_element(By.CSS_SELECTOR, "#passage .xref button.hl-toggle").click()
+        self.assertIn("hl", cells("synodal")[15].get_attribute("class"))
+        self.assertNotIn("hl", cells("kr")[15].get_attribute("class"))
+        self.assertEqual(json.loads(DRIVER.execute_script("return localStorage.getItem('orvo-bible.highlights')")),
+                         ["synodal John 3:16"])
+        open_hash("#/synodal/John+3")
+        self.assertIn("hl", cells("synodal")[15].get_attribute("class"))
+        self.assertNotIn("hl", cells("synodal")[14].get_attribute("class"))
 
     def test_favicon_is_inline(self):
         open_hash("#/kjv")

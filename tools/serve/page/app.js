@@ -7,7 +7,7 @@
 "use strict";
 
 const $ = (id) => document.getElementById(id);
-const state = { versions: ["kjv"], ref: "", q: "", mode: "", words: [], own: false, all: false, at: "" };
+const state = { versions: ["kjv"], ref: "", q: "", mode: "", words: [], own: false, all: false, at: "", books: "", from: 0 };
 let catalogue = [];          // /v1/versions rows
 const booksCache = new Map(); // version id -> /v1/books JSON
 let shown = null;             // the passage JSON on screen
@@ -51,7 +51,7 @@ async function getJson(path) {
   const r = await fetch(path, { headers: { Accept: "application/json" } });
   let body = null;
   try { body = await r.json(); } catch (e) { body = null; }
-  if (!r.ok) throw new Error((body && body.error) || r.status + " " + r.statusText);
+  if (!r.ok) throw Object.assign(new Error((body && body.error) || r.status + " " + r.statusText), { status: r.status });
   return body;
 }
 
@@ -84,9 +84,11 @@ function readHash() {
   state.own = p.get("own") === "1";
   state.all = p.get("all") === "1";
   state.at = p.get("at") || "";
+  state.books = p.get("books") || "";
+  state.from = Math.max(0, parseInt(p.get("from") || "0", 10) || 0);
 }
 
-// o: { q, mode, words, own, all, at }
+// o: { q, mode, words, own, all, at, books, from }
 function hashFor(versions, ref, o) {
   o = o || {};
   let h = "#/" + versions.map(plus).join(",");
@@ -97,6 +99,8 @@ function hashFor(versions, ref, o) {
     if (o.mode) p.set("mode", o.mode);
     if (o.words && o.words.length) p.set("words", o.words.join(","));
     if (o.all) p.set("all", "1");
+    if (o.books) p.set("books", o.books);
+    if (o.from) p.set("from", String(o.from));
   }
   if (o.own) p.set("own", "1");
   if (o.at) p.set("at", o.at);
@@ -117,7 +121,8 @@ function addPicker(selected) {
   const sel = document.createElement("select");
   sel.className = "version";
   sel.setAttribute("aria-label", "Version");
-  for (const v of catalogue) {
+  // Before the catalogue has come, the version asked for alone holds its place.
+  for (const v of catalogue.length ? catalogue : [{ id: selected || "kjv", name: selected || "kjv" }]) {
     const o = document.createElement("option");
     o.value = v.id;
     o.textContent = v.id + " \u2014 " + v.name;
@@ -128,6 +133,7 @@ function addPicker(selected) {
   const rm = document.createElement("button");
   rm.type = "button";
   rm.textContent = "\u00d7";
+  rm.setAttribute("aria-label", "Remove this version");
   rm.title = "Remove this version";
   rm.addEventListener("click", () => {
     if ($("pickers").children.length > 1) wrap.remove();
@@ -150,6 +156,8 @@ function syncForm() {
   $("all-words").checked = state.words.includes("all");
   $("whole-words").checked = state.words.includes("whole");
   $("aligned").checked = !state.own;
+  $("shown-versions").textContent = state.versions.join(" \u00b7 ") + " \u25be";
+  $("shown-versions").setAttribute("aria-label", "Versions " + state.versions.join(", ") + ": change");
 }
 
 // ---- passage
@@ -207,13 +215,151 @@ function textCell(row, i, version, fullRefs) {
     n.disabled = true;
   } else {
     t.textContent = display(text, version);
-    n.addEventListener("click", () => {
-      copyText(text + "\n\u2014 " + local + " (" + info(version).name + ")")
-        .then(() => setStatus("Copied " + local + "."), (e) => setStatus(e.message, true));
-    });
+    n.setAttribute("aria-expanded", "false");
+    n.title = "Cross-references of " + local + ", copy, highlight";
+    n.addEventListener("click", () => toggleVerse(row, i, d, n));
+    if (highlighted(version, d.dataset.ref)) d.classList.add("hl");
   }
   d.appendChild(t);
   return d;
+}
+
+// ---- the panel under a verse: its cross-references in the versions shown,
+// copy, highlight
+
+function highlights() { const h = load("highlights", []); return Array.isArray(h) ? h : []; }
+function highlighted(version, ref) { return highlights().includes(version + " " + ref); }
+function toggleHighlight(version, ref) {
+  const key = version + " " + ref, h = highlights();
+  const on = !h.includes(key);
+  save("highlights", on ? [key].concat(h).slice(0, 2000) : h.filter((x) => x !== key));
+  for (const c of document.querySelectorAll("#passage .text")) {
+    if (c.dataset.version === version && c.dataset.ref === ref) c.classList.toggle("hl", on);
+  }
+  return on;
+}
+
+// "1 John 4:9–10" -> ["1 John 4", "1 John 4:9"]; the first of "A; B".
+function chapterAt(ref) {
+  const first = String(ref).split(";")[0].split("\u2013")[0].trim();
+  const c = first.lastIndexOf(":");
+  return c > 0 ? [first.slice(0, c), first] : [first, ""];
+}
+
+function button(text, title, onclick) {
+  const b = document.createElement("button");
+  b.type = "button";
+  b.textContent = text;
+  if (title) b.title = title;
+  b.addEventListener("click", onclick);
+  return b;
+}
+
+function toggleVerse(row, i, cell, n) {
+  const open = document.querySelector("#passage .xref");
+  const same = open && open.dataset.for === cell.dataset.version + " " + cell.dataset.ref;
+  if (open) {
+    open.remove();
+    for (const b of document.querySelectorAll("#passage .vn[aria-expanded=true]")) b.setAttribute("aria-expanded", "false");
+  }
+  if (same) return;
+  const versions = shown.versions;
+  const version = versions[i];
+  const own = refText(row.refs ? row.refs[i] : row.ref);
+  const local = (row.local_refs && row.local_refs[i]) || own;
+  const box = document.createElement("div");
+  box.className = "xref";
+  box.dataset.for = version + " " + own;
+  box.setAttribute("role", "region");
+  box.setAttribute("aria-label", local + " (" + info(version).name + ")");
+  const tools = document.createElement("div");
+  tools.className = "tools";
+  const title = document.createElement("strong");
+  title.textContent = local + " \u00b7 " + info(version).name;
+  script(title, version);
+  tools.appendChild(title);
+  tools.appendChild(button("Copy", "Copy the verse with its reference and version", () => {
+    copyText(row.texts[i] + "\n\u2014 " + local + " (" + info(version).name + ")")
+      .then(() => setStatus("Copied " + local + "."), (e) => setStatus(e.message, true));
+  }));
+  const hl = button(highlighted(version, own) ? "Remove highlight" : "Highlight", "Highlight this verse (kept in this browser)", () => {
+    hl.textContent = toggleHighlight(version, own) ? "Remove highlight" : "Highlight";
+  });
+  hl.className = "hl-toggle";
+  tools.firstChild.nextSibling.className = "copy";
+  tools.appendChild(hl);
+  tools.appendChild(button("\u00d7", "", () => toggleVerse(row, i, cell, n)));
+  tools.lastChild.setAttribute("aria-label", "Close the cross-references");
+  box.appendChild(tools);
+  const list = document.createElement("ol");
+  list.className = "links-x";
+  box.appendChild(list);
+  const credit = document.createElement("p");
+  credit.className = "credit";
+  box.appendChild(credit);
+  // After the last cell of the row, across every column.
+  let last = cell;
+  const cellsOfRow = row.texts.length;
+  const all = Array.from(cell.parentNode.children);
+  const at = all.indexOf(cell) - i;
+  last = all[at + cellsOfRow - 1] || cell;
+  last.after(box);
+  n.setAttribute("aria-expanded", "true");
+  loadXref(box, list, credit, own, version, 10);
+}
+
+// The request names the clicked version first (the reference is in its
+// numbering); the answer's texts are put back in the order of the columns.
+async function loadXref(box, list, credit, ref, version, limit) {
+  const versions = shown.versions;
+  const asked = [version].concat(versions.filter((v) => v !== version)).slice(0, 8);
+  list.textContent = "";
+  credit.textContent = "Looking up cross-references\u2026";
+  let x;
+  try {
+    x = await getJson("/v1/xref?ref=" + encodeURIComponent(ref) + "&versions=" + encodeURIComponent(asked.join(",")) + "&limit=" + limit);
+  } catch (e) {
+    credit.textContent = e.status === 404 ? "No cross-references for this verse." : e.message;
+    return;
+  }
+  if (!box.isConnected) return;
+  const v = x.verses && x.verses[0];
+  const links = v ? v.links : [];
+  for (const link of links) {
+    const li = document.createElement("li");
+    const mine = (link.refs && link.refs[asked.indexOf(versions[0])]) || link.ref;
+    const [chapter, at] = chapterAt(mine);
+    const a = document.createElement("a");
+    a.href = hashFor(versions, chapter, { own: state.own, at: at });
+    a.textContent = mine;
+    li.appendChild(a);
+    for (const id of versions) {
+      const k = asked.indexOf(id);
+      if (k < 0 || !link.texts || link.texts[k] === null || link.texts[k] === undefined) continue;
+      const t = script(document.createElement("span"), id);
+      t.className = "x-text";
+      t.textContent = display(link.texts[k], id);
+      if (versions.length > 1) t.dataset.version = id;
+      li.appendChild(t);
+    }
+    list.appendChild(li);
+  }
+  credit.textContent = "";
+  if (!links.length) credit.appendChild(document.createTextNode("No cross-references for this verse. "));
+  if (v && v.total > links.length) {
+    credit.appendChild(button("All " + v.total + " cross-references", "", () => loadXref(box, list, credit, ref, version, 0)));
+    credit.appendChild(document.createTextNode(" "));
+  }
+  // The data's licence asks for its attribution wherever the links are shown.
+  const src = x.source || {};
+  const a = document.createElement("a");
+  if (/^https?:\/\//.test(src.url || "")) a.href = src.url;
+  a.textContent = src.attribution || src.name || "";
+  a.rel = "noopener";
+  a.target = "_blank";
+  const small = document.createElement("small");
+  small.appendChild(a);
+  credit.appendChild(small);
 }
 
 function showMissing(p) {
@@ -245,6 +391,7 @@ function showPassage(p) {
     h.className = "head";
     h.dataset.version = id;
     h.textContent = info(id).name;
+    h.title = info(id).name;
     h.lang = "en";
     grid.appendChild(h);
   }
@@ -267,8 +414,12 @@ function markVerse(at) {
   c.scrollIntoView({ block: "center" });
 }
 
-async function books(version) {
-  if (!booksCache.has(version)) booksCache.set(version, await getJson("/v1/books/" + encodeURIComponent(version)));
+function books(version) {
+  if (!booksCache.has(version)) {
+    const p = getJson("/v1/books/" + encodeURIComponent(version));
+    booksCache.set(version, p);
+    p.catch(() => booksCache.delete(version));
+  }
   return booksCache.get(version);
 }
 
@@ -376,22 +527,25 @@ function toggleBookmark() {
 
 // ---- search
 
-// The hit's text with its match marked; match holds UTF-8 byte offsets.
-function markedText(text, match, version) {
+// The hit's text with every match marked: ranges of UTF-8 byte offsets,
+// ascending ("matches"; a server without them gives the first as "match").
+function markedText(text, ranges, version) {
   const span = document.createElement("span");
-  if (!Array.isArray(match) || match.length !== 2) {
-    span.textContent = display(text, version);
-    return span;
-  }
   const bytes = new TextEncoder().encode(text);
   const dec = new TextDecoder();
-  const a = Math.max(0, Math.min(bytes.length, match[0]));
-  const b = Math.max(a, Math.min(bytes.length, match[1]));
-  span.appendChild(document.createTextNode(display(dec.decode(bytes.slice(0, a)), version)));
-  const m = document.createElement("mark");
-  m.textContent = display(dec.decode(bytes.slice(a, b)), version);
-  span.appendChild(m);
-  span.appendChild(document.createTextNode(display(dec.decode(bytes.slice(b)), version)));
+  let at = 0;
+  for (const r of ranges) {
+    if (!Array.isArray(r) || r.length !== 2) continue;
+    const a = Math.max(at, Math.min(bytes.length, r[0]));
+    const b = Math.max(a, Math.min(bytes.length, r[1]));
+    if (b <= a) continue;
+    span.appendChild(document.createTextNode(display(dec.decode(bytes.slice(at, a)), version)));
+    const m = document.createElement("mark");
+    m.textContent = display(dec.decode(bytes.slice(a, b)), version);
+    span.appendChild(m);
+    at = b;
+  }
+  span.appendChild(document.createTextNode(display(dec.decode(bytes.slice(at)), version)));
   return span;
 }
 
@@ -399,29 +553,152 @@ function searched() {
   return state.all && catalogue.length ? catalogue.map((v) => v.id) : state.versions;
 }
 
+const PAGE = 25;      // hits a page, for each request of up to 8 versions
+let serverPages = null; // whether /v1/search takes offset (null: not known yet)
+
+function searchPath(ids, offset, limit) {
+  let path = "/v1/search?q=" + encodeURIComponent(state.q) + "&versions=" + encodeURIComponent(ids.join(","));
+  if (state.mode) path += "&mode=" + encodeURIComponent(state.mode);
+  if (state.words.length) path += "&words=" + encodeURIComponent(state.words.join(","));
+  if (state.books) path += "&books=" + encodeURIComponent(state.books);
+  return path + "&offset=" + offset + "&limit=" + limit;
+}
+
+// One page of the hits of up to 8 versions. A server that does not page
+// (no "offset" in its answer) is asked for everything up to the page's end.
+async function searchPart(ids) {
+  const from = state.from;
+  if (serverPages === false && from > 0) {
+    const r = await getJson(searchPath(ids, 0, Math.min(1000, from + PAGE)));
+    return Object.assign(r, { hits: r.hits.slice(from, from + PAGE), cut: from + PAGE > 1000 });
+  }
+  const r = await getJson(searchPath(ids, from, PAGE));
+  serverPages = typeof r.offset === "number";
+  if (!serverPages && from > 0) return searchPart(ids);
+  return r;
+}
+
 // Asks at most 8 versions a request (the server's cap), all at once, and
 // puts the answers together in the order the versions were named.
 async function search() {
   const ids = searched();
   const parts = [];
-  for (let i = 0; i < ids.length; i += 8) {
-    let path = "/v1/search?q=" + encodeURIComponent(state.q) + "&versions=" + encodeURIComponent(ids.slice(i, i + 8).join(","));
-    if (state.mode) path += "&mode=" + encodeURIComponent(state.mode);
-    if (state.words.length) path += "&words=" + encodeURIComponent(state.words.join(","));
-    parts.push(getJson(path));
-  }
+  for (let i = 0; i < ids.length; i += 8) parts.push(searchPart(ids.slice(i, i + 8)));
   const all = await Promise.all(parts);
+  const hits = [].concat(...all.map((r) => r.hits));
+  const total = all.reduce((n, r) => n + r.total, 0);
+  const byVersion = [].concat(...all.map((r, k) => {
+    const chunk = ids.slice(8 * k, 8 * k + 8);
+    return r.by_version || (chunk.length === 1 ? [{ version: chunk[0], total: r.total }] : []);
+  }));
   return {
-    query: all[0].query, versions: ids,
-    total: all.reduce((n, r) => n + r.total, 0),
-    hits: [].concat(...all.map((r) => r.hits)),
+    query: all[0].query, versions: ids, hits: hits, total: total,
+    pages: Math.max(1, ...all.map((r) => Math.ceil(r.total / PAGE))),
+    byVersion: byVersion,
+    cut: all.some((r) => r.cut),
+    chart: byBook(ids, all, total),
   };
+}
+
+// Hits by book: the server's counts over every hit, else the books of as many
+// hits as it gives at once (asked for after the page's hits are shown).
+async function byBook(ids, all, total) {
+  const books = new Map();
+  const add = (number, book, n) => {
+    const b = books.get(number) || { book: book, book_number: number, total: 0 };
+    b.total += n;
+    books.set(number, b);
+  };
+  const exact = all.every((r) => Array.isArray(r.by_book));
+  let counted = total;
+  if (exact) {
+    for (const r of all) for (const b of r.by_book) add(b.book_number, b.book, b.total);
+  } else {
+    // After the page's hits are drawn: this larger answer is not in their way.
+    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 50)));
+    const wide = await Promise.all(all.map((r, k) => r.hits.length >= r.total ? r
+      : getJson(searchPath(ids.slice(8 * k, 8 * k + 8), 0, 1000)).catch(() => r)));
+    counted = 0;
+    for (const r of wide) {
+      for (const h of r.hits) add(h.book_number, h.book, 1);
+      counted += r.hits.length;
+    }
+  }
+  return {
+    byBook: Array.from(books.values()).sort((x, y) => x.book_number - y.book_number),
+    exact: counted >= total, counted: counted,
+  };
+}
+
+// Where in the Bible the hits fall: a bar for each book of the first
+// version's canon (and any other book with hits), as tall as its count.
+async function showChart(res) {
+  const box = $("chart");
+  box.textContent = "";
+  box.hidden = !res.total;
+  $("in-book").parentNode.hidden = !res.total && !state.books;
+  box.removeAttribute("role");
+  box.removeAttribute("aria-label");
+  const counted = await res.chart;
+  if (lastHits !== res) return;
+  res = Object.assign({}, res, { byBook: counted.byBook, booksExact: counted.exact, counted: counted.counted });
+  box.hidden = !res.byBook.length;
+  const pick = $("in-book");
+  pick.textContent = "";
+  pick.appendChild(new Option(state.books ? "All books" : "Narrow to a book\u2026", ""));
+  for (const b of res.byBook) pick.appendChild(new Option(b.book + " (" + b.total + ")", b.book));
+  if (state.books) {
+    if (!res.byBook.some((b) => b.book === state.books)) pick.appendChild(new Option(state.books, state.books));
+    pick.value = state.books;
+  }
+  pick.parentNode.hidden = !res.byBook.length && !state.books;
+  if (!res.byBook.length) return;
+  let canon = [];
+  try { canon = (await books(state.versions[0])).books.map((b) => ({ book: b.book, book_number: b.book_number })); } catch (e) { canon = []; }
+  const counts = new Map(res.byBook.map((b) => [b.book_number, b]));
+  const slots = canon.concat(res.byBook.filter((b) => !canon.some((c) => c.book_number === b.book_number)));
+  const max = Math.max(...res.byBook.map((b) => b.total));
+  const top = res.byBook.slice().sort((x, y) => y.total - x.total).slice(0, 5);
+  box.setAttribute("role", "img");
+  box.setAttribute("aria-label", "Verses found by book" + (res.booksExact ? "" : ", among the first " + res.counted) + ": " +
+    top.map((b) => b.book + " " + b.total).join(", ") + (res.byBook.length > 5 ? " and " + (res.byBook.length - 5) + " more books" : ""));
+  const bars = document.createElement("div");
+  bars.className = "bars";
+  for (const s of slots) {
+    const c = counts.get(s.book_number);
+    const bar = document.createElement("span");
+    bar.className = c ? "bar on" : "bar";
+    if (s.book_number === 40) bar.classList.add("nt");
+    if (c) {
+      bar.style.height = Math.max(6, Math.round(100 * c.total / max)) + "%";
+      bar.title = c.book + ": " + c.total;
+      bar.dataset.book = c.book;
+      bar.addEventListener("click", () => go(state.versions, state.ref, searchHashOpts({ books: c.book, from: 0 })));
+    }
+    bars.appendChild(bar);
+  }
+  box.appendChild(bars);
+  const axis = document.createElement("div");
+  axis.className = "axis";
+  axis.setAttribute("aria-hidden", "true");
+  const ends = [slots[0], slots.find((x) => x.book_number === 40), slots[slots.length - 1]];
+  for (const e of ends) axis.appendChild(Object.assign(document.createElement("span"), { textContent: e ? e.book : "" }));
+  box.appendChild(axis);
+  const note = document.createElement("p");
+  note.className = "note";
+  note.textContent = res.booksExact ? "Verses found, by book." : "The first " + res.counted + " verses found, by book.";
+  box.appendChild(note);
+}
+
+function searchHashOpts(o) {
+  return Object.assign({ q: state.q, mode: state.mode, words: state.words, own: state.own, all: state.all, books: state.books, from: state.from }, o);
 }
 
 function showHits(res) {
   lastHits = res;
   const list = $("hits");
   list.textContent = "";
+  list.start = state.from + 1;
   for (const h of res.hits) {
     const li = document.createElement("li");
     const a = document.createElement("a");
@@ -434,19 +711,32 @@ function showHits(res) {
     v.textContent = h.version;
     v.title = info(h.version).name;
     li.appendChild(v);
-    li.appendChild(script(markedText(h.text, h.match, h.version), h.version));
+    const ranges = Array.isArray(h.matches) ? h.matches : [h.match];
+    li.appendChild(script(markedText(h.text, ranges, h.version), h.version));
     list.appendChild(li);
   }
   const n = res.hits.length;
-  const what = " with \u201c" + res.query + "\u201d";
-  const title = n === res.total
+  const what = " with \u201c" + res.query + "\u201d" + (state.books ? " in " + state.books : "");
+  const title = res.pages <= 1 && n === res.total
     ? n + (n === 1 ? " verse" : " verses") + what
-    : "First " + n + " of " + res.total + " verses" + what;
+    : res.total + " verses" + what;
   $("results-title").textContent = title;
-  $("results-versions").textContent = "In " + (state.all ? "all " + res.versions.length + " versions" : res.versions.map((id) => info(id).name + " (" + id + ")").join(", ")) + ".";
+  const named = state.all ? "all " + res.versions.length + " versions" : res.versions.map((id) => {
+    const c = res.byVersion.find((x) => x.version === id);
+    return info(id).name + " (" + id + ")" + (c && res.versions.length > 1 ? ": " + c.total : "");
+  }).join(", ");
+  $("results-versions").textContent = "In " + named + ".";
   $("widen").hidden = state.all || catalogue.length <= res.versions.length;
+  const page = Math.floor(state.from / PAGE) + 1;
+  for (const id of ["pages", "pages-bottom"]) $(id).hidden = res.pages <= 1;
+  for (const el of document.querySelectorAll(".pages .where")) {
+    el.textContent = "Page " + page + " of " + res.pages + (res.cut ? " (this server shows the first 1,000 hits)" : "");
+  }
+  for (const b of document.querySelectorAll(".pages .earlier")) b.disabled = page <= 1;
+  for (const b of document.querySelectorAll(".pages .later")) b.disabled = page >= res.pages || res.cut;
   $("results").hidden = false;
   document.title = title + " \u2014 orvo-bible";
+  return showChart(res);
 }
 
 // ---- display settings
@@ -469,7 +759,7 @@ function applySize() {
 
 function redraw() {
   if (shown && !state.q) { showPassage(shown); }
-  if (lastHits && state.q) showHits(lastHits);
+  if (lastHits && state.q) showHits(lastHits).catch(() => null);
 }
 
 // ---- putting it together
@@ -487,43 +777,54 @@ async function render() {
   const stale = () => my !== renderSeq;
   readHash();
   syncForm();
-  setStatus("");
+  document.documentElement.classList.add("js");
   const searching = !!state.q;
+  // The passage (or search), the catalogue and the first version's books are
+  // asked for at once; text and chapter turns then appear together.
+  const passageP = !searching && state.ref ? getJson(passagePath()) : null;
+  if (passageP) passageP.catch(() => null);
+  const booksP = passageP ? books(state.versions[0]).catch(() => null) : null;
+  const searchP = searching && !state.all ? search() : null;
+  if (searchP) searchP.catch(() => null);
+  await catalogueReady;
+  if (stale()) return;
+  syncForm();
+  setStatus("");
   for (const id of ["chapter-nav", "chapter-nav-bottom"]) $(id).hidden = true;
   $("missing").hidden = true;
   $("passage").textContent = "";
   shown = null;
   lastHits = null;
+  $("results").hidden = true;
   if (searching) {
-    $("results").hidden = true;
     try {
-      const res = await search();
+      const res = await (searchP || search());
       if (stale()) return;
-      showHits(res);
+      await showHits(res);
     } catch (e) {
+      if (stale()) return;
       setStatus(e.message, true);
     }
     window.scrollTo(0, 0);
-  } else {
-    $("results").hidden = true;
-    if (state.ref) {
-      try {
-        const p = await getJson(passagePath());
-        if (stale()) return;
-        showPassage(p);
-        await findTurns();
-        if (stale()) return;
-        for (const id of ["chapter-nav", "chapter-nav-bottom"]) $(id).hidden = !shown.verses.length;
-        remember();
-        if (state.at) markVerse(state.at); else window.scrollTo(0, 0);
-      } catch (e) {
-        if (stale()) return;
-        shown = null;
-        setStatus(e.message, true);
-      }
-    } else {
-      document.title = "orvo-bible";
+  } else if (passageP) {
+    try {
+      const p = await passageP;
+      await booksP;
+      if (stale()) return;
+      shown = p;
+      await findTurns();
+      if (stale()) return;
+      showPassage(p);
+      for (const id of ["chapter-nav", "chapter-nav-bottom"]) $(id).hidden = !shown.verses.length;
+      remember();
+      if (state.at) markVerse(state.at); else window.scrollTo(0, 0);
+    } catch (e) {
+      if (stale()) return;
+      shown = null;
+      setStatus(e.message, true);
     }
+  } else {
+    document.title = "orvo-bible";
   }
   showLists();
   document.body.dataset.ready = location.hash;
@@ -540,15 +841,25 @@ function typing(el) {
   return el && (el.isContentEditable || /^(INPUT|SELECT|TEXTAREA)$/.test(el.tagName) && el.type !== "checkbox");
 }
 
-async function start() {
+let catalogueReady = getJson("/v1/versions").then((c) => { catalogue = c; }, (e) => {
+  setStatus("The server did not list its versions: " + e.message, true);
+});
+
+function start() {
   applyTheme();
   applySize();
   $("points").checked = prefs.points;
-  try {
-    catalogue = await getJson("/v1/versions");
-  } catch (e) {
-    setStatus("The server did not list its versions: " + e.message, true);
-  }
+  // On a phone the pickers show while the passage form is in use.
+  $("shown-versions").addEventListener("click", () => {
+    const f = $("passage-form");
+    f.classList.toggle("open");
+    $("shown-versions").setAttribute("aria-expanded", String(f.classList.contains("open")));
+    if (f.classList.contains("open")) document.querySelector("#pickers select").focus();
+  });
+  $("ref").addEventListener("focus", () => $("passage-form").classList.add("open"));
+  $("passage-form").addEventListener("focusout", () => setTimeout(() => {
+    if (!$("passage-form").contains(document.activeElement)) $("passage-form").classList.remove("open");
+  }, 0));
   $("add-version").addEventListener("click", () => addPicker(pickedVersions().slice(-1)[0]));
   $("passage-form").addEventListener("submit", (ev) => {
     ev.preventDefault();
@@ -561,8 +872,14 @@ async function start() {
     ev.preventDefault();
     go(pickedVersions(), state.ref, { q: $("q").value.trim(), mode: $("mode").value, words: searchWords(), own: state.own });
   });
-  $("widen").addEventListener("click", () =>
-    go(state.versions, state.ref, { q: state.q, mode: state.mode, words: state.words, own: state.own, all: true }));
+  $("widen").addEventListener("click", () => go(state.versions, state.ref, searchHashOpts({ all: true, from: 0 })));
+  $("in-book").addEventListener("change", () => go(state.versions, state.ref, searchHashOpts({ books: $("in-book").value, from: 0 })));
+  for (const b of document.querySelectorAll(".pages .earlier")) {
+    b.addEventListener("click", () => go(state.versions, state.ref, searchHashOpts({ from: Math.max(0, state.from - PAGE) })));
+  }
+  for (const b of document.querySelectorAll(".pages .later")) {
+    b.addEventListener("click", () => go(state.versions, state.ref, searchHashOpts({ from: state.from + PAGE })));
+  }
   $("close-search").addEventListener("click", () => go(state.versions, state.ref, { own: state.own }));
   for (const b of document.querySelectorAll(".chapters .prev")) b.addEventListener("click", () => turn(-1));
   for (const b of document.querySelectorAll(".chapters .next")) b.addEventListener("click", () => turn(1));
