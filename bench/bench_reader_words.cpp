@@ -15,20 +15,14 @@
 #include <functional>
 #include <string>
 
+#include "bench_timing.h"
 #include "orvo_bible_reader.h"
 #include "words_table.h"
 #include "yyjson.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double ns_per_call(F f, int calls) {
-  auto t0 = Clock::now();
-  for (int i = 0; i < calls; i++) f();
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / calls;
-}
+using bench_timing::ns_per_call;
 
 // The refs of a word study's verses (the edition's numbering, here the King
 // James one), joined as one passage.

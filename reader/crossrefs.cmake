@@ -13,7 +13,7 @@ foreach(_f "${ORVO_BIBLE_CROSSREFS_DIR}/openbible.tsv.gz" "${ORVO_BIBLE_CROSSREF
 endforeach()
 
 add_executable(orvo-bible-xrefs-gen ${PROJECT_SOURCE_DIR}/tools/xrefs/xrefs_gen.cpp)
-target_include_directories(orvo-bible-xrefs-gen PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(orvo-bible-xrefs-gen PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tools/gen)
 target_link_libraries(orvo-bible-xrefs-gen PRIVATE ZLIB::ZLIB)
 
 set(ORVO_READER_XREF_DIR "${CMAKE_BINARY_DIR}/generated/crossrefs")

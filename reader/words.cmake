@@ -16,7 +16,7 @@ foreach(_f ${_wd_inputs} "${ORVO_BIBLE_WORDS_DIR}/README.md")
 endforeach()
 
 add_executable(orvo-bible-words-gen ${PROJECT_SOURCE_DIR}/tools/words/words_gen.cpp)
-target_include_directories(orvo-bible-words-gen PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(orvo-bible-words-gen PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tools/gen)
 target_link_libraries(orvo-bible-words-gen PRIVATE ZLIB::ZLIB)
 
 set(ORVO_READER_WORDS_DIR "${CMAKE_BINARY_DIR}/generated/words")

@@ -127,6 +127,18 @@ inline std::vector<utf8proc_int32_t> code_points(const std::string &s) {
   return cps;
 }
 
+// The first n code points of s.
+inline std::string first_chars(const std::string &s, size_t n) {
+  std::string out;
+  size_t i = 0;
+  for (utf8proc_int32_t cp : code_points(s)) {
+    if (i++ == n) break;
+    utf8proc_uint8_t b[4];
+    out.append((const char *)b, (size_t)utf8proc_encode_char(cp, b));
+  }
+  return out;
+}
+
 inline bool is_blank(utf8proc_int32_t cp) {
   if (cp >= 9 && cp <= 13) return true;
   utf8proc_category_t c = utf8proc_category(cp);

@@ -314,18 +314,6 @@ std::vector<std::string> words_of(const std::string &s) {
   return w;
 }
 
-// The first n code points of s.
-std::string first_chars(const std::string &s, size_t n) {
-  std::string out;
-  size_t i = 0;
-  for (utf8proc_int32_t cp : ref::code_points(s)) {
-    if (i++ == n) break;
-    utf8proc_uint8_t b[4];
-    out.append((const char *)b, (size_t)utf8proc_encode_char(cp, b));
-  }
-  return out;
-}
-
 struct Query {
   std::string text;
   unsigned flags;
@@ -348,8 +336,8 @@ std::vector<Query> queries_from(const ref::Version &v, size_t picks) {
     add(upper(w.back()));                                           // end, re-cased
     add(strip_marks(w[w.size() / 2]));                              // middle, no marks
     if (w.size() >= 4) add(w[3] + " " + upper(w[1]) + " " + w[2]);  // out of order
-    if (w.size() == 1) add(first_chars(text, 3));                   // no spaces (CJK)
-    if (w.size() == 1) add(first_chars(text.substr(first_chars(text, 4).size()), 2));
+    if (w.size() == 1) add(ref::first_chars(text, 3));              // no spaces (CJK)
+    if (w.size() == 1) add(ref::first_chars(text.substr(ref::first_chars(text, 4).size()), 2));
   }
   return q;
 }

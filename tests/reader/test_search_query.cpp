@@ -431,18 +431,6 @@ std::vector<ref::Verse> gather(const char *id) {
   return out;
 }
 
-// The first n code points of s.
-std::string head(const std::string &s, size_t n) {
-  std::string out;
-  size_t i = 0;
-  for (utf8proc_int32_t cp : ref::code_points(s)) {
-    if (i++ == n) break;
-    utf8proc_uint8_t b[4];
-    out.append((const char *)b, (size_t)utf8proc_encode_char(cp, b));
-  }
-  return out;
-}
-
 // Queries of every form cut from the words of real verses.
 std::vector<std::string> queries_from(const std::vector<qref::Verse> &verses) {
   std::vector<std::string> q;
@@ -459,7 +447,7 @@ std::vector<std::string> queries_from(const std::vector<qref::Verse> &verses) {
     q.push_back("(" + w[0] + " OR " + w[2] + ") NOT " + w[3]);
     q.push_back(w[0] + " NEAR/2 " + w[3]);
     q.push_back("\"" + w[0] + " " + w[1] + "\" NEAR " + w[3]);
-    if (ref::code_points(w[2]).size() >= 4) q.push_back(head(w[2], 3) + "*");
+    if (ref::code_points(w[2]).size() >= 4) q.push_back(ref::first_chars(w[2], 3) + "*");
     q.push_back("/" + w[1] + "/");
   }
   return q;

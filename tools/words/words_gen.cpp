@@ -21,8 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <zlib.h>
-
+#include "gen_lines.h"
 #include "words_table.h"
 
 namespace {
@@ -32,45 +31,6 @@ std::string text(const char *a, const std::string &b, const char *c = "") {
   std::string s(a);
   s.append(b).append(c);
   return s;
-}
-
-[[noreturn]] void die(const std::string &where, const std::string &why) {
-  fprintf(stderr, "%s: %s\n", where.c_str(), why.c_str());
-  exit(1);
-}
-
-// Calls row(line, where) for each line of a gzip-compressed text file.
-template <class F>
-void each_line(const std::string &path, F row) {
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (!f) die(path, "cannot open");
-  std::string line;
-  char buf[1 << 16];
-  int number = 0;
-  for (;;) {
-    line.clear();
-    bool got = false;
-    while (gzgets(f, buf, sizeof buf)) {
-      got = true;
-      line += buf;
-      if (!line.empty() && line.back() == '\n') break;
-    }
-    if (!got) break;
-    number++;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    std::string where = path;
-    where += ":";
-    where += std::to_string(number);
-    row(line, where);
-  }
-  int err = 0;
-  const char *msg = gzerror(f, &err);
-  if (err != Z_OK && err != Z_STREAM_END) {
-    std::string why = "cannot read: ";
-    why += msg;
-    die(path, why);
-  }
-  gzclose(f);
 }
 
 std::vector<std::string> split(const std::string &line, char sep) {
@@ -87,11 +47,11 @@ std::vector<std::string> split(const std::string &line, char sep) {
 }
 
 long number_of(const std::string &s, const std::string &where, long lo, long hi) {
-  if (s.empty() || s.size() > 6) die(where, text("expected a number, not \"", s, "\""));
+  if (s.empty() || s.size() > 6) gen_die(where, text("expected a number, not \"", s, "\""));
   for (char ch : s)
-    if (ch < '0' || ch > '9') die(where, text("expected a number, not \"", s, "\""));
+    if (ch < '0' || ch > '9') gen_die(where, text("expected a number, not \"", s, "\""));
   const long n = strtol(s.c_str(), nullptr, 10);
-  if (n < lo || n > hi) die(where, text("number out of range: ", s));
+  if (n < lo || n > hi) gen_die(where, text("number out of range: ", s));
   return n;
 }
 
@@ -115,11 +75,11 @@ std::vector<uint32_t> code_points(const std::string &s, const std::string &where
       cp = c & 0x07;
       n = 4;
     } else {
-      die(where, "not UTF-8");
+      gen_die(where, "not UTF-8");
     }
-    if (i + (size_t)n > s.size()) die(where, "not UTF-8");
+    if (i + (size_t)n > s.size()) gen_die(where, "not UTF-8");
     for (int k = 1; k < n; k++) {
-      if (((unsigned char)s[i + k] & 0xC0) != 0x80) die(where, "not UTF-8");
+      if (((unsigned char)s[i + k] & 0xC0) != 0x80) gen_die(where, "not UTF-8");
       cp = cp << 6 | ((unsigned char)s[i + k] & 0x3F);
     }
     out.push_back(cp);
@@ -137,7 +97,7 @@ std::string hebrew_code(const std::string &s, const std::string &where) {
     else if (cp >= 0x0591 && cp <= 0x05FF)
       out += (char)(cp - 0x0590 + 0x80);
     else
-      die(where, text("a character the Hebrew coding cannot hold: U+", std::to_string(cp)));
+      gen_die(where, text("a character the Hebrew coding cannot hold: U+", std::to_string(cp)));
   }
   return out;
 }
@@ -171,7 +131,7 @@ struct Strings {
   uint16_t add(Pool &pool, const std::string &s) {
     auto it = at.find(s);
     if (it != at.end()) return it->second;
-    if (offsets.size() >= 65535) die("strings", "more than 65,535 lemmas and codes");
+    if (offsets.size() >= 65535) gen_die("strings", "more than 65,535 lemmas and codes");
     const uint16_t i = (uint16_t)offsets.size();
     offsets.push_back(pool.add(s));
     at.emplace(s, i);
@@ -214,7 +174,7 @@ struct List {
 void add_word(List &l, uint32_t ref, uint32_t form, std::vector<int> numbers,
               const std::string &surface, const std::string &where) {
   if (l.verse_ref.empty() || l.verse_ref.back() != ref) {
-    if (!l.verse_ref.empty() && l.verse_ref.back() > ref) die(where, "verses out of order");
+    if (!l.verse_ref.empty() && l.verse_ref.back() > ref) gen_die(where, "verses out of order");
     l.verse_ref.push_back(ref);
     l.verse_start.push_back((uint32_t)l.word_form.size());
     l.verse_words.emplace_back();
@@ -236,7 +196,8 @@ std::vector<int> greek_numbers(const std::string &field, const std::string &wher
   std::vector<int> out;
   std::string cur;
   auto flush = [&]() {
-    if (cur.size() < 2 || cur[0] != 'G') die(where, text("bad Strong's number \"", field, "\""));
+    if (cur.size() < 2 || cur[0] != 'G')
+      gen_die(where, text("bad Strong's number \"", field, "\""));
     const int n = (int)number_of(cur.substr(1), where, 1, WORDS_GREEK_MAX);
     if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
     cur.clear();
@@ -259,7 +220,7 @@ void lay_out(List &l, std::vector<uint32_t> &words, std::map<std::vector<uint32_
     const uint32_t a = l.verse_start[v];
     const uint32_t b = v + 1 < l.verse_start.size() ? l.verse_start[v + 1]
                                                     : (uint32_t)l.word_form.size();
-    if (b - a > 255) die(where, "a verse of more than 255 words");
+    if (b - a > 255) gen_die(where, "a verse of more than 255 words");
     std::vector<uint32_t> run(l.word_form.begin() + a, l.word_form.begin() + b);
     auto it = runs.find(run);
     if (it == runs.end()) {
@@ -274,9 +235,9 @@ void lay_out(List &l, std::vector<uint32_t> &words, std::map<std::vector<uint32_
 // The words of a text's verses: ref -> words.
 std::map<uint32_t, std::vector<std::string>> text_words(const std::string &path, bool hebrew) {
   std::map<uint32_t, std::vector<std::string>> out;
-  each_line(path, [&](const std::string &line, const std::string &where) {
+  gen_each_line(path, [&](const std::string &line, const std::string &where) {
     std::vector<std::string> f = split(line, '\t');
-    if (f.size() < 4) die(where, "expected book, chapter, verse and text");
+    if (f.size() < 4) gen_die(where, "expected book, chapter, verse and text");
     const long book = number_of(f[0], where, 1, 255);
     if (hebrew ? book > 39 : (book < 40 || book > 66)) return;
     const uint32_t ref = words_ref_pack((int)book, (int)number_of(f[1], where, 1, 255),
@@ -387,97 +348,100 @@ int main(int argc, char **argv) {
   // The dictionary.
   std::vector<WordEntry> entries;
   std::map<std::pair<int, int>, size_t> entry_of;  // (hebrew, number) -> entry
-  each_line(words_dir + "/strongs.tsv.gz", [&](const std::string &line, const std::string &where) {
-    std::vector<std::string> f = split(line, '\t');
-    if (f.size() != 1 + WORDS_ENTRY_FIELDS) die(where, "expected 8 fields");
-    if (f[0].size() < 2 || (f[0][0] != 'H' && f[0][0] != 'G'))
-      die(where, text("bad number ", f[0]));
-    const int hebrew = f[0][0] == 'H';
-    const int n = (int)number_of(f[0].substr(1), where, 1,
-                                 hebrew ? WORDS_HEBREW_MAX : WORDS_GREEK_MAX);
-    std::string joined;
-    code_points(line, where);  // the reader writes these fields into JSON as they are
-    for (int k = 1; k <= WORDS_ENTRY_FIELDS; k++) {
-      joined += f[(size_t)k];
-      if (k < WORDS_ENTRY_FIELDS) joined += '\0';
-    }
-    WordEntry e{};
-    e.fields = pool.add(joined);
-    e.number = (uint16_t)n;
-    e.hebrew = (uint8_t)hebrew;
-    if (!entry_of.emplace(std::make_pair(hebrew, n), entries.size()).second)
-      die(where, text("number given twice: ", f[0]));
-    if (!entries.empty() &&
-        std::make_pair(1 - (int)entries.back().hebrew, (int)entries.back().number) >=
-            std::make_pair(1 - hebrew, n))
-      die(where, "entries out of order");
-    entries.push_back(e);
-  });
+  gen_each_line(words_dir + "/strongs.tsv.gz",
+                [&](const std::string &line, const std::string &where) {
+                  std::vector<std::string> f = split(line, '\t');
+                  if (f.size() != 1 + WORDS_ENTRY_FIELDS) gen_die(where, "expected 8 fields");
+                  if (f[0].size() < 2 || (f[0][0] != 'H' && f[0][0] != 'G'))
+                    gen_die(where, text("bad number ", f[0]));
+                  const int hebrew = f[0][0] == 'H';
+                  const int n = (int)number_of(f[0].substr(1), where, 1,
+                                               hebrew ? WORDS_HEBREW_MAX : WORDS_GREEK_MAX);
+                  std::string joined;
+                  code_points(line, where);  // the reader writes these fields into JSON as they are
+                  for (int k = 1; k <= WORDS_ENTRY_FIELDS; k++) {
+                    joined += f[(size_t)k];
+                    if (k < WORDS_ENTRY_FIELDS) joined += '\0';
+                  }
+                  WordEntry e{};
+                  e.fields = pool.add(joined);
+                  e.number = (uint16_t)n;
+                  e.hebrew = (uint8_t)hebrew;
+                  if (!entry_of.emplace(std::make_pair(hebrew, n), entries.size()).second)
+                    gen_die(where, text("number given twice: ", f[0]));
+                  if (!entries.empty() &&
+                      std::make_pair(1 - (int)entries.back().hebrew, (int)entries.back().number) >=
+                          std::make_pair(1 - hebrew, n))
+                    gen_die(where, "entries out of order");
+                  entries.push_back(e);
+                });
 
   Forms hebrew_forms, greek_forms;
   Strings strings;
   List lists[WORDS_LIST_COUNT];
 
   // Hebrew.
-  each_line(words_dir + "/hebrew_oshb.tsv.gz",
-            [&](const std::string &line, const std::string &where) {
-              std::vector<std::string> f = split(line, '\t');
-              if (f.size() != 11) die(where, "expected 11 fields");
-              const uint32_t ref = ref_of(f, where, false);
-              int n = 0;
-              if (f[7] != "-") {
-                if (f[7].size() < 2 || f[7][0] != 'H')
-                  die(where, text("bad Strong's number ", f[7]));
-                n = (int)number_of(f[7].substr(1), where, 1, WORDS_HEBREW_MAX);
-                if (!entry_of.count({1, n})) die(where, text("no dictionary entry for ", f[7]));
-              }
-              code_points(f[5] + f[6], where);
-              if (f[8].size() != 1 ||
-                  (f[8][0] != WORD_PLAIN && f[8][0] != WORD_KETIV && f[8][0] != WORD_QERE))
-                die(where, text("bad kind ", f[8]));
-              std::string seg = f[9];
-              std::string plain;
-              for (char ch : seg)
-                if (ch != '/') plain += ch;
-              if (plain != f[4]) die(where, "segmented word is not the surface");
-              const uint32_t form = hebrew_forms.add(
-                  pool, strings, FormKey{hebrew_code(seg, where), f[5], f[6], n, f[8][0]});
-              std::vector<int> numbers;
-              if (n) numbers.push_back(n);
-              add_word(lists[WORDS_OSHB], ref, form, numbers, f[4], where);
-            });
+  gen_each_line(words_dir + "/hebrew_oshb.tsv.gz",
+                [&](const std::string &line, const std::string &where) {
+                  std::vector<std::string> f = split(line, '\t');
+                  if (f.size() != 11) gen_die(where, "expected 11 fields");
+                  const uint32_t ref = ref_of(f, where, false);
+                  int n = 0;
+                  if (f[7] != "-") {
+                    if (f[7].size() < 2 || f[7][0] != 'H')
+                      gen_die(where, text("bad Strong's number ", f[7]));
+                    n = (int)number_of(f[7].substr(1), where, 1, WORDS_HEBREW_MAX);
+                    if (!entry_of.count({1, n}))
+                      gen_die(where, text("no dictionary entry for ", f[7]));
+                  }
+                  code_points(f[5] + f[6], where);
+                  if (f[8].size() != 1 ||
+                      (f[8][0] != WORD_PLAIN && f[8][0] != WORD_KETIV && f[8][0] != WORD_QERE))
+                    gen_die(where, text("bad kind ", f[8]));
+                  std::string seg = f[9];
+                  std::string plain;
+                  for (char ch : seg)
+                    if (ch != '/') plain += ch;
+                  if (plain != f[4]) gen_die(where, "segmented word is not the surface");
+                  const uint32_t form = hebrew_forms.add(
+                      pool, strings, FormKey{hebrew_code(seg, where), f[5], f[6], n, f[8][0]});
+                  std::vector<int> numbers;
+                  if (n) numbers.push_back(n);
+                  add_word(lists[WORDS_OSHB], ref, form, numbers, f[4], where);
+                });
 
   // Greek.
   const char *greek_files[] = {nullptr, "greek_rp2018", "greek_tr1550", "greek_tr1894"};
   const char *greek_editions[] = {nullptr, "RP2018", "TR1550", "TR1894"};
   for (int li = WORDS_RP2018; li <= WORDS_TR1894; li++) {
-    each_line(words_dir + "/" + greek_files[li] + ".tsv.gz",
-              [&](const std::string &line, const std::string &where) {
-                std::vector<std::string> f = split(line, '\t');
-                if (f.size() != 8) die(where, "expected 8 fields");
-                if (f[7] != greek_editions[li])
-                  die(where, text("edition is not ", greek_editions[li]));
-                const uint32_t ref = ref_of(f, where, true);
-                code_points(line, where);
-                std::vector<int> numbers = greek_numbers(f[5], where);
-                for (int n : numbers)
-                  if (!entry_of.count({0, n}))
-                    die(where, text("no dictionary entry for G", std::to_string(n)));
-                const uint32_t form = greek_forms.add(
-                    pool, strings, FormKey{f[4], f[5], f[6], numbers[0], WORD_PLAIN});
-                add_word(lists[li], ref, form, numbers, f[4], where);
-              });
+    gen_each_line(words_dir + "/" + greek_files[li] + ".tsv.gz",
+                  [&](const std::string &line, const std::string &where) {
+                    std::vector<std::string> f = split(line, '\t');
+                    if (f.size() != 8) gen_die(where, "expected 8 fields");
+                    if (f[7] != greek_editions[li])
+                      gen_die(where, text("edition is not ", greek_editions[li]));
+                    const uint32_t ref = ref_of(f, where, true);
+                    code_points(line, where);
+                    std::vector<int> numbers = greek_numbers(f[5], where);
+                    for (int n : numbers)
+                      if (!entry_of.count({0, n}))
+                        gen_die(where, text("no dictionary entry for G", std::to_string(n)));
+                    const uint32_t form = greek_forms.add(
+                        pool, strings, FormKey{f[4], f[5], f[6], numbers[0], WORD_PLAIN});
+                    add_word(lists[li], ref, form, numbers, f[4], where);
+                  });
   }
 
   // Counts, postings, comparisons.
   for (int li = 0; li < WORDS_LIST_COUNT; li++) {
     List &l = lists[li];
     if (l.verse_ref.size() > 65535)
-      die(greek_files[li] ? greek_files[li] : "hebrew_oshb", "too many verses");
+      gen_die(greek_files[li] ? greek_files[li] : "hebrew_oshb", "too many verses");
     for (const std::vector<int> &ns : l.word_numbers)
       for (int n : ns) {
         WordEntry &e = entries[entry_of[{li == WORDS_OSHB, n}]];
-        if (e.counts[li] == UINT16_MAX) die("counts", "a number carried by more than 65,535 words");
+        if (e.counts[li] == UINT16_MAX)
+          gen_die("counts", "a number carried by more than 65,535 words");
         e.counts[li]++;
       }
   }
@@ -488,7 +452,7 @@ int main(int argc, char **argv) {
   lay_out(lists[WORDS_TR1894], greek_words, greek_runs, "greek_tr1894");
   lay_out(lists[WORDS_TR1550], greek_words, greek_runs, "greek_tr1550");
   lay_out(lists[WORDS_RP2018], greek_words, greek_runs, "greek_rp2018");
-  if (greek_forms.items.size() > 65535) die("greek", "more than 65,535 forms");
+  if (greek_forms.items.size() > 65535) gen_die("greek", "more than 65,535 forms");
   unsigned hebrew_bits = 1;
   while ((1u << hebrew_bits) < hebrew_forms.items.size()) hebrew_bits++;
   std::vector<uint8_t> hebrew_packed((hebrew_words.size() * hebrew_bits + 7) / 8 + 8, 0);
@@ -540,7 +504,7 @@ int main(int argc, char **argv) {
   t.size = (uint32_t)blob.bytes.size();
 
   FILE *out = fopen(out_path.c_str(), "w");
-  if (!out) die(out_path, "cannot write");
+  if (!out) gen_die(out_path, "cannot write");
   fprintf(out, "// Generated by orvo-bible-words-gen from %s: do not edit.\n", words_dir.c_str());
   fprintf(out, "#include \"words_table.h\"\n\n");
   write_literal(out, blob.bytes);
@@ -554,7 +518,7 @@ int main(int argc, char **argv) {
   fprintf(out, "  },\n  %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu, %uu};\n",
           t.hebrew_words, t.greek_words, t.hebrew_word_bits, t.hebrew_forms, t.greek_forms,
           t.hebrew_form, t.greek_form, t.strings, t.entries, t.entry, t.pool, t.size);
-  if (fclose(out) != 0) die(out_path, "cannot write");
+  if (fclose(out) != 0) gen_die(out_path, "cannot write");
   fprintf(
       stderr,
       "words: %u bytes; forms %u Hebrew, %u Greek; pool %zu; differing verses wlc %u bhs %u byz %u\n",

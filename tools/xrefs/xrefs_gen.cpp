@@ -21,50 +21,17 @@
 #include <tuple>
 #include <vector>
 
-#include <zlib.h>
-
+#include "gen_lines.h"
 #include "xrefs_table.h"
 
 namespace {
 
-[[noreturn]] void die(const std::string &where, const std::string &why) {
-  fprintf(stderr, "%s: %s\n", where.c_str(), why.c_str());
-  exit(1);
-}
-
-// Calls row(fields, where) for each line of a gzip-compressed text file.
-template <class F>
-void each_line(const char *path, F row) {
-  gzFile f = gzopen(path, "rb");
-  if (!f) die(path, "cannot open");
-  std::string line;
-  char buf[1 << 16];
-  int number = 0;
-  for (;;) {
-    line.clear();
-    bool got = false;
-    while (gzgets(f, buf, sizeof buf)) {
-      got = true;
-      line += buf;
-      if (!line.empty() && line.back() == '\n') break;
-    }
-    if (!got) break;
-    number++;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    row(line, std::string(path) + ":" + std::to_string(number));
-  }
-  int err = 0;
-  const char *msg = gzerror(f, &err);
-  if (err != Z_OK && err != Z_STREAM_END) die(path, std::string("cannot read: ") + msg);
-  gzclose(f);
-}
-
 long number_of(const std::string &s, const std::string &where) {
-  if (s.empty() || s.size() > 9) die(where, "expected a number, not \"" + s + "\"");
+  if (s.empty() || s.size() > 9) gen_die(where, "expected a number, not \"" + s + "\"");
   size_t i = s[0] == '-' ? 1 : 0;
-  if (i == s.size()) die(where, "expected a number, not \"" + s + "\"");
+  if (i == s.size()) gen_die(where, "expected a number, not \"" + s + "\"");
   for (size_t k = i; k < s.size(); k++)
-    if (s[k] < '0' || s[k] > '9') die(where, "expected a number, not \"" + s + "\"");
+    if (s[k] < '0' || s[k] > '9') gen_die(where, "expected a number, not \"" + s + "\"");
   return strtol(s.c_str(), nullptr, 10);
 }
 
@@ -155,36 +122,36 @@ int main(int argc, char **argv) {
 
   // The King James numbering: the last verse of each chapter of books 1-66.
   std::map<std::pair<int, int>, int> last;
-  each_line(kjv, [&](const std::string &line, const std::string &where) {
+  gen_each_line(kjv, [&](const std::string &line, const std::string &where) {
     std::vector<std::string> f = split(line, '\t', 4);
-    if (f.size() < 4) die(where, "expected book, chapter, verse and text");
+    if (f.size() < 4) gen_die(where, "expected book, chapter, verse and text");
     long b = number_of(f[0], where), c = number_of(f[1], where), v = number_of(f[2], where);
     if (b < 1 || b > 66) return;
-    if (c < 1 || v < 1 || c > 255 || v > 255) die(where, "chapter or verse out of range");
+    if (c < 1 || v < 1 || c > 255 || v > 255) gen_die(where, "chapter or verse out of range");
     int &l = last[{(int)b, (int)c}];
     if (v > l) l = (int)v;
   });
   for (int b = 1; b <= 66; b++)
     if (last.lower_bound({b, 0}) == last.end() || last.lower_bound({b, 0})->first.first != b)
-      die(kjv, "no book " + std::to_string(b));
+      gen_die(kjv, "no book " + std::to_string(b));
 
   // The pairs.
   std::vector<Pair> pairs;
-  each_line(pairs_path, [&](const std::string &line, const std::string &where) {
+  gen_each_line(pairs_path, [&](const std::string &line, const std::string &where) {
     std::vector<std::string> f = split(line, '\t', 11);
-    if (f.size() != 10) die(where, "expected 10 fields, found " + std::to_string(f.size()));
+    if (f.size() != 10) gen_die(where, "expected 10 fields, found " + std::to_string(f.size()));
     long n[10];
     for (int i = 0; i < 10; i++) n[i] = number_of(f[i], where);
     for (int i = 0; i < 9; i += 3) {
-      if (n[i] < 1 || n[i] > 66) die(where, "book " + f[i] + " is not one of books 1-66");
+      if (n[i] < 1 || n[i] > 66) gen_die(where, "book " + f[i] + " is not one of books 1-66");
       if (!last.count({(int)n[i], (int)n[i + 1]}))
-        die(where, "no chapter " + f[i + 1] + " in book " + f[i] + " of the King James text");
-      if (n[i + 2] < 1 || n[i + 2] > 255) die(where, "verse " + f[i + 2] + " out of range");
+        gen_die(where, "no chapter " + f[i + 1] + " in book " + f[i] + " of the King James text");
+      if (n[i + 2] < 1 || n[i + 2] > 255) gen_die(where, "verse " + f[i + 2] + " out of range");
     }
     pairs.push_back(Pair{Ref{(int)n[0], (int)n[1], (int)n[2]}, Ref{(int)n[3], (int)n[4], (int)n[5]},
                          Ref{(int)n[6], (int)n[7], (int)n[8]}, n[9], where});
   });
-  if (pairs.empty()) die(pairs_path, "no pairs");
+  if (pairs.empty()) gen_die(pairs_path, "no pairs");
 
   // The numbering of the table: the King James one, each chapter lengthened
   // to the last verse the data numbers in it.
@@ -215,7 +182,7 @@ int main(int argc, char **argv) {
   const uint32_t ids = next, chapters = (uint32_t)chapter_first.size();
   book_chapter.push_back((uint16_t)chapters);
   chapter_first.push_back((uint16_t)ids);
-  if (ids >= (1u << XREF_ID_BITS)) die(kjv, "too many verses for the table's verse index");
+  if (ids >= (1u << XREF_ID_BITS)) gen_die(kjv, "too many verses for the table's verse index");
 
   std::vector<Coded> coded;
   coded.reserve(pairs.size());
@@ -223,8 +190,8 @@ int main(int argc, char **argv) {
   std::set<std::tuple<uint32_t, uint32_t, uint32_t>> seen;
   for (const Pair &p : pairs) {
     Coded c{id[p.from], id[p.to], id[p.end], p.votes};
-    if (c.e < c.t) die(p.where, "the range ends before it starts");
-    if (!seen.insert({c.s, c.t, c.e}).second) die(p.where, "the pair is given twice");
+    if (c.e < c.t) gen_die(p.where, "the range ends before it starts");
+    if (!seen.insert({c.s, c.t, c.e}).second) gen_die(p.where, "the pair is given twice");
     low = std::min(low, c.votes);
     coded.push_back(c);
   }
@@ -245,14 +212,15 @@ int main(int argc, char **argv) {
   for (uint32_t s = 0; s <= ids; s++) {
     if (s % XREF_BLOCK == 0) block.push_back((uint32_t)fw.pos);
     const uint64_t r = fw.pos - block.back();
-    if (r > 0xffff || fw.pos > 0xffffffffu) die(pairs_path, "a block of forward lists is too long");
+    if (r > 0xffff || fw.pos > 0xffffffffu)
+      gen_die(pairs_path, "a block of forward lists is too long");
     rel.push_back((uint16_t)r);
     if (s == ids) break;
     size_t first = k;
     while (k < coded.size() && coded[k].s == s) k++;
     if (k == first) continue;
     if (k - first > XREF_MOST_FROM)
-      die(pairs_path, "more than XREF_MOST_FROM pairs from one verse");
+      gen_die(pairs_path, "more than XREF_MOST_FROM pairs from one verse");
     fw.gamma(k - first);
     fw.gamma((uint64_t)(coded[first].votes + bias));
     for (size_t i = first; i < k; i++) {
@@ -295,7 +263,7 @@ int main(int argc, char **argv) {
   rw.pad();
 
   FILE *out = fopen(out_path, "w");
-  if (!out) die(out_path, "cannot write");
+  if (!out) gen_die(out_path, "cannot write");
   fprintf(out, "// Generated by orvo-bible-xrefs-gen from %s: do not edit.\n", pairs_path);
   fprintf(out, "#include \"xrefs_table.h\"\n\nnamespace {\n");
   write_words(out, "forward", fw.w);
@@ -317,7 +285,7 @@ int main(int argc, char **argv) {
       "past_end, "
       "%zu};\n",
       ids, chapters, coded.size(), bias, past_end.size());
-  if (fclose(out) != 0) die(out_path, "cannot write");
+  if (fclose(out) != 0) gen_die(out_path, "cannot write");
 
   const size_t bytes = fw.w.size() * 8 + block.size() * 4 + rel.size() * 2 + rw.w.size() * 8 +
                        rstart.size() * 4 + chapter_first.size() * 2 + book_chapter.size() * 2 +
