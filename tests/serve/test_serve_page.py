@@ -2,8 +2,9 @@
 a passage in two versions, the next chapter, a Greek search and its hit, a
 Hebrew passage right to left, a phone-width layout, nothing fetched from
 elsewhere; versions aligned by meaning and by their own numbers, each script's
-language and direction, the search view, the display settings and the
-chapter turns that stop at a version's last book. Screenshots of each view at
+language and direction, the search view, the display settings, the
+chapter turns that stop at a version's last book, and the Hebrew and Greek
+words under the text with each word's dictionary entry. Screenshots of each view at
 desktop and phone size go to page-screenshots/ in the working folder (the
 test's build folder under ctest), for looking at, not for comparing.
 
