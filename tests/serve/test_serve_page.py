@@ -893,7 +893,7 @@ class Quality(unittest.TestCase):
             flags.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
         out = tempfile.mkdtemp(prefix="orvo-lighthouse-")
         try:
-            for h in (VIEWS[0], VIEWS[1], VIEWS[3]):
+            for h in (VIEWS[0], VIEWS[1], VIEWS[3], VIEWS[4]):
                 for preset in ("mobile", "desktop"):
                     report = os.path.join(out, "report.json")
                     cmd = [lighthouse, SERVER.url("/") + h, "--quiet", "--output=json", "--output-path=" + report,
