@@ -775,6 +775,30 @@ class Words(unittest.TestCase):
         self.assertEqual(hit_refs(), [h["ref"] for h in found["hits"]])
         self.assertIn("John 3:16", [h["ref"] for h in search_api("strongs:G25", "kjv", limit=1000)["hits"]])
 
+    def test_word_study_in_the_entry_counts_books_and_opens_verses(self):
+        needs_words(self)
+        open_hash("#/byz,synodal/John+3?il=1")
+        button = next(b for b in word_rows()[15].find_elements(By.CSS_SELECTOR, "button.wd")
+                      if b.find_element(By.CSS_SELECTOR, ".sn").text == "G25")
+        open_entry(button)
+        DRIVER.find_element(By.CSS_SELECTOR, "#passage .entry .study-open").click()
+        study = WebDriverWait(DRIVER, 30).until(
+            lambda d: d.find_elements(By.CSS_SELECTOR, "#passage .entry .study .links-x li") or None)
+        x = api("/v1/wordstudy?key=G25&edition=RP2018&versions=byz,synodal&limit=10")
+        box = DRIVER.find_element(By.CSS_SELECTOR, "#passage .entry .study")
+        self.assertIn("G25 in RP2018: %d times in %d verses" % (x["occurrences"], x["verse_count"]),
+                      box.find_element(By.CSS_SELECTOR, ".study-sum").text)
+        books = box.find_elements(By.CSS_SELECTOR, ".study-books a")
+        self.assertEqual([b.text for b in books], ["%s %d" % (b["book"], b["verses"]) for b in x["books"]])
+        self.assertEqual(len(study), len(x["verses"]))
+        first = x["verses"][0]
+        self.assertIn(first["texts"][1], study[0].text)  # Russian, beside the Greek
+        self.assertEqual(study[0].find_element(By.CSS_SELECTOR, ".sf").text, " ".join(w["surface"] for w in first["words"]))
+        study[0].find_element(By.TAG_NAME, "a").click()
+        wait_hash(lambda h: "at=" + first["refs"][0] in h)
+        self.assertIn("il=1", hash_now())
+        self.assertTrue(word_rows())
+
     def test_hebrew_entry_and_the_note_where_text_and_words_differ(self):
         needs_words(self)
         d = words_api("Gen 14:17", "wlc")["verses"][0]["data"][0]
@@ -873,6 +897,9 @@ class Quality(unittest.TestCase):
                 if built("/v1/words?ref=John+3:16"):
                     open_hash("#/byz/John+3?il=1")
                     check("a word's entry", lambda: open_entry(word_rows()[15].find_element(By.CSS_SELECTOR, "button.wd")))
+                    check("its word study", lambda: (
+                        DRIVER.find_element(By.CSS_SELECTOR, "#passage .entry .study-open").click(),
+                        WebDriverWait(DRIVER, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, ".study .links-x li"))))
                     open_hash("#/kjv,lsg/John+3")
                 check("options menu", open_options)
                 check("dark mode", lambda: by_id("theme").click())

@@ -526,6 +526,13 @@ function toggleEntry(w, d, b, rowBox) {
     a.textContent = "Search strongs:" + n + " in " + versions.join(", ");
     links.appendChild(a);
     links.appendChild(document.createTextNode(" "));
+    const study = button("Word study of " + n, "Where " + n + " occurs in " + d.edition + ", book by book, with the first verses", () => {
+      study.disabled = true;
+      wordStudy(n, d.edition, box);
+    });
+    study.className = "study-open";
+    links.appendChild(study);
+    links.appendChild(document.createTextNode(" "));
   }
   box.appendChild(links);
   rowBox.after(box);
@@ -536,6 +543,68 @@ function toggleEntry(w, d, b, rowBox) {
     for (const x of answers) for (const e of x.entries || []) body.appendChild(entryList(e));
     box.appendChild(wordsCredit(answers[0] && answers[0].source, ""));
   }, (e) => { body.textContent = e.message; });
+}
+
+// The word study of a number in one word list: its counts, the books it is
+// in (each a search narrowed to the book) and its first verses in the
+// versions shown (each opening its chapter at the verse).
+async function wordStudy(n, edition, box) {
+  const out = document.createElement("div");
+  out.className = "study";
+  out.textContent = "Looking up every verse of " + n + "\u2026";
+  box.querySelector(".actions").after(out);
+  const versions = shown.versions.slice(0, 8);
+  let x;
+  try {
+    x = await getJson("/v1/wordstudy?key=" + encodeURIComponent(n) + "&edition=" + encodeURIComponent(edition) +
+      "&versions=" + encodeURIComponent(versions.join(",")) + "&limit=10");
+  } catch (e) {
+    out.textContent = e.status === 404 ? n + " is in no verse of " + edition + "." : e.message;
+    return;
+  }
+  if (!box.isConnected) return;
+  out.textContent = "";
+  const sum = document.createElement("p");
+  sum.className = "study-sum";
+  sum.textContent = n + " in " + x.edition + ": " + x.occurrences + (x.occurrences === 1 ? " time" : " times") + " in " +
+    x.verse_count + (x.verse_count === 1 ? " verse" : " verses");
+  out.appendChild(sum);
+  const bookList = document.createElement("ol");
+  bookList.className = "study-books";
+  bookList.setAttribute("aria-label", "Books");
+  for (const b of x.books || []) {
+    const li = document.createElement("li");
+    const a = document.createElement("a");
+    a.href = hashFor(versions, state.ref, { q: "strongs:" + n, books: b.book, own: state.own });
+    a.textContent = b.book + " " + b.verses;
+    a.title = b.occurrences + " in " + b.verses + (b.verses === 1 ? " verse" : " verses");
+    li.appendChild(a);
+    bookList.appendChild(li);
+  }
+  out.appendChild(bookList);
+  const list = document.createElement("ol");
+  list.className = "links-x";
+  for (const v of x.verses || []) {
+    const li = document.createElement("li");
+    const mine = (v.refs && v.refs[0]) || v.ref;
+    const [chapter, at] = chapterAt(mine);
+    const a = document.createElement("a");
+    a.href = hashFor(versions, chapter, { own: state.own, at: at, il: true });
+    a.textContent = mine;
+    li.appendChild(a);
+    const he = edition === "OSHB";
+    li.appendChild(span("sf", (v.words || []).map((w) => wordText(w.surface, he)).join(" "), he ? "he" : "grc"));
+    versions.forEach((id, k) => {
+      if (!v.texts || v.texts[k] === null || v.texts[k] === undefined) return;
+      const t = script(document.createElement("span"), id);
+      t.className = "x-text";
+      t.textContent = display(v.texts[k], id);
+      if (versions.length > 1) t.dataset.version = id;
+      li.appendChild(t);
+    });
+    list.appendChild(li);
+  }
+  out.appendChild(list);
 }
 
 const ENTRY_FIELDS = [["lemma", "Lemma"], ["transliteration", "Transliteration"], ["pronunciation", "Pronunciation"],
