@@ -827,6 +827,23 @@ class Words(unittest.TestCase):
         self.assertEqual(shown_words(rows[0]), data_words(d))
         self.assertIn(p["verses"][0]["texts"][0], verse_text(cells("synodal")[0]))
 
+    def test_words_beside_chinese_korean_and_french_texts(self):
+        needs_words(self)
+        known = {v["id"] for v in api("/v1/versions")}
+        for version, ref, lang, edition in (("cuv", "John 3:16", "zh", "TR1894"), ("kr", "Gen 1:1", "ko", "OSHB"),
+                                            ("lsg", "Gen 1:1", "fr", "OSHB")):
+            if version not in known:
+                continue
+            with self.subTest(version=version):
+                v = words_api(ref, version)["verses"][0]
+                self.assertEqual([d["edition"] for d in v["data"]], [edition])
+                open_hash("#/%s/%s?il=1" % (version, urllib.parse.quote_plus(ref)))
+                self.assertEqual(verse_text(cells(version)[0]), v["text"])
+                self.assertEqual(cells(version)[0].get_attribute("lang"), lang)
+                self.assertEqual(shown_words(word_rows()[0]), data_words(v["data"][0]))
+                self.assertEqual(word_rows()[0].find_element(By.CSS_SELECTOR, ".il").get_attribute("dir"),
+                                 "rtl" if edition == "OSHB" else "ltr")
+
     def test_a_passage_without_words_says_so(self):
         needs_words(self)
         open_hash("#/kjv/Tob+1?il=1")
