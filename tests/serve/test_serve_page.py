@@ -2,8 +2,9 @@
 a passage in two versions, the next chapter, a Greek search and its hit, a
 Hebrew passage right to left, a phone-width layout, nothing fetched from
 elsewhere; versions aligned by meaning and by their own numbers, each script's
-language and direction, the search view, the display settings and the
-chapter turns that stop at a version's last book. Screenshots of each view at
+language and direction, the search view, the display settings, the
+chapter turns that stop at a version's last book, and the Hebrew and Greek
+words under the text with each word's dictionary entry. Screenshots of each view at
 desktop and phone size go to page-screenshots/ in the working folder (the
 test's build folder under ctest), for looking at, not for comparing.
 
@@ -628,6 +629,229 @@ class CrossReferences(unittest.TestCase):
         screenshots("xref-gen1-hebrew-korean-greek")
 
 
+def words_api(ref, version):
+    return api("/v1/words?ref=%s&version=%s" % (urllib.parse.quote(ref), version))
+
+
+def word_rows():
+    return DRIVER.find_elements(By.CSS_SELECTOR, "#passage .grid .words")
+
+
+def shown_words(row):
+    """(surface, transliteration, gloss, Strong's) of each word under a verse, in order."""
+    return [tuple(w.find_element(By.CSS_SELECTOR, c).get_attribute("textContent").strip() for c in (".sf", ".tr", ".gl", ".sn"))
+            for w in row.find_elements(By.CSS_SELECTOR, ".il .wd")]
+
+
+def data_words(d):
+    return [(w["surface"], w["transliteration"], w["gloss"], " ".join(w["strongs"])) for w in d["words"]]
+
+
+def needs_words(test):
+    if not built("/v1/words?ref=John+3:16"):
+        test.skipTest("server built without the word data")
+
+
+def undrawn(element):
+    """The characters of an element's own text that no font it was drawn with holds."""
+    held = set()
+    for f in families_used(element):
+        held |= charset(f)
+    return sorted({"U+%04X" % ord(c) for c in element.get_attribute("textContent") if not c.isspace() and ord(c) not in held})
+
+
+def open_entry(button):
+    button.click()
+    return WebDriverWait(DRIVER, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#passage .entry .lex") or None)[0]
+
+
+class Words(unittest.TestCase):
+    """The Hebrew and Greek words under the text (il=1), each word's entry on
+    a click, and the data's attribution wherever they are shown."""
+
+    def tearDown(self):
+        DRIVER.execute_script("localStorage.clear()")
+
+    def test_greek_words_under_john_3_16_beside_two_versions(self):
+        needs_words(self)
+        data = words_api("John 3:16", "kjv")
+        d = data["verses"][0]["data"][0]
+        loved = next(w for w in d["words"] if w["strongs"] == ["G25"])
+        self.assertEqual(loved["surface"], "ηγαπησεν")
+        open_hash("#/kjv,lsg/John+3")
+        self.assertFalse(word_rows())
+        self.assertEqual(by_id("interlinear").get_attribute("aria-pressed"), "false")
+        by_id("interlinear").click()
+        wait_hash(lambda h: "il=1" in h)
+        self.assertEqual(by_id("interlinear").get_attribute("aria-pressed"), "true")
+        self.assertIn("Car Dieu a tant aimé le monde", verse_text(cells("lsg")[15]))
+        rows = word_rows()
+        self.assertEqual(len(rows), len(passage("John 3", "kjv")["verses"]))
+        row = rows[15]
+        self.assertEqual(shown_words(row), data_words(d))
+        self.assertIn(("ηγαπησεν", loved["transliteration"], loved["gloss"], "G25"), shown_words(row))
+        self.assertEqual(loved["transliteration"], "agapáō")  # an accented transliteration, drawn as is
+        il = row.find_element(By.CSS_SELECTOR, ".il")
+        self.assertEqual((il.get_attribute("lang"), il.get_attribute("dir")), ("grc", "ltr"))
+        # The words row follows its verse across both columns.
+        self.assertGreater(row.location["y"], cells("lsg")[15].location["y"])
+        self.assertLess(row.location["y"], cells("kjv")[16].location["y"])
+        credit = DRIVER.find_element(By.CSS_SELECTOR, "#passage .words-credit")
+        self.assertIn(data["source"]["attribution"], credit.text)
+        hrefs = {a.get_attribute("href") for a in credit.find_elements(By.TAG_NAME, "a")}
+        for s in data["source"]["sources"]:
+            self.assertIn(s["url"], hrefs)
+        # The next chapter keeps the words; the switch takes them away.
+        by_id("next").click()
+        wait_hash(lambda h: "John 4" in h)
+        self.assertIn("il=1", hash_now())
+        self.assertEqual(shown_words(word_rows()[0]), data_words(words_api("John 4:1", "kjv")["verses"][0]["data"][0]))
+        by_id("interlinear").click()
+        wait_hash(lambda h: "il=1" not in h)
+        self.assertFalse(word_rows())
+        self.assertFalse(DRIVER.find_elements(By.CSS_SELECTOR, "#passage .words-credit"))
+
+    def test_hebrew_words_right_to_left_with_their_points_setting(self):
+        needs_words(self)
+        d = words_api("Gen 1:1", "wlc")["verses"][0]["data"][0]
+        self.assertEqual(d["agreement"], "same")
+        open_hash("#/wlc/Gen+1?il=1")
+        row = word_rows()[0]
+        il = row.find_element(By.CSS_SELECTOR, ".il")
+        self.assertEqual((il.get_attribute("lang"), il.get_attribute("dir")), ("he", "rtl"))
+        self.assertEqual(shown_words(row), data_words(d))
+        first, second = il.find_elements(By.CSS_SELECTOR, ".wd")[:2]
+        self.assertGreater(first.location["x"], second.location["x"])  # the first word at the right
+        self.assertTrue(HEBREW_MARKS.search(d["words"][0]["surface"]))
+        if shutil.which("fc-list"):  # each word and transliteration in a font that holds it
+            for part in il.find_elements(By.CSS_SELECTOR, ".sf, .tr"):
+                self.assertFalse(undrawn(part), part.get_attribute("textContent"))
+        open_options()
+        by_id("points").click()
+        close_options()
+        try:
+            surfaces = [w[0] for w in shown_words(word_rows()[0])]
+            self.assertEqual(surfaces, [HEBREW_MARKS.sub("", w["surface"]) for w in d["words"]])
+        finally:
+            open_options()
+            by_id("points").click()
+            close_options()
+
+    def test_a_word_opens_its_entry_and_a_search_for_its_number(self):
+        needs_words(self)
+        needs_search(self)
+        entry = api("/v1/strongs/G25")["entries"][0]
+        loved = next(w for w in words_api("John 3:16", "kjv")["verses"][0]["data"][0]["words"] if w["strongs"] == ["G25"])
+        open_hash("#/kjv,lsg/John+3?il=1")
+        button = next(b for b in word_rows()[15].find_elements(By.CSS_SELECTOR, "button.wd")
+                      if b.find_element(By.CSS_SELECTOR, ".sn").text == "G25")
+        lex = open_entry(button)
+        self.assertEqual(button.get_attribute("aria-expanded"), "true")
+        panel = DRIVER.find_element(By.CSS_SELECTOR, "#passage .entry")
+        fields = dict(zip([e.text for e in lex.find_elements(By.TAG_NAME, "dt")],
+                          [e.text for e in lex.find_elements(By.TAG_NAME, "dd")]))
+        self.assertEqual(fields["Strong's"], "G25")
+        self.assertEqual(fields["Lemma"], entry["lemma"])
+        self.assertEqual(lex.find_element(By.CSS_SELECTOR, "dd [lang=grc]").text, entry["lemma"])
+        for key, name in (("transliteration", "Transliteration"), ("pronunciation", "Pronunciation"),
+                          ("gloss", "Gloss"), ("definition", "Definition"), ("kjv_usage", "KJV usage")):
+            self.assertEqual(fields[name], entry[key], name)
+        for edition, n in entry["occurrences"].items():
+            if n:
+                self.assertIn("%s %d" % (edition, n), fields["Occurrences"])
+        self.assertIn(loved["parsing"], panel.text)
+        self.assertIn(loved["morph"], panel.text)
+        self.assertIn(api("/v1/strongs/G25")["source"]["attribution"], panel.text)
+        screenshots("words-entry-john3")
+        # A second click closes it; a word of no number is no button.
+        button.click()
+        self.assertFalse(DRIVER.find_elements(By.CSS_SELECTOR, "#passage .entry"))
+        open_entry(button)
+        link = DRIVER.find_element(By.CSS_SELECTOR, "#passage .entry .actions a")
+        self.assertEqual(link.text, "Search strongs:G25 in kjv, lsg")
+        link.click()
+        wait_hash(lambda h: "q=strongs:G25" in h)
+        found = search_api("strongs:G25", "kjv,lsg", offset=0, limit=25)
+        self.assertEqual(hit_refs(), [h["ref"] for h in found["hits"]])
+        self.assertIn("John 3:16", [h["ref"] for h in search_api("strongs:G25", "kjv", limit=1000)["hits"]])
+
+    def test_word_study_in_the_entry_counts_books_and_opens_verses(self):
+        needs_words(self)
+        open_hash("#/byz,synodal/John+3?il=1")
+        button = next(b for b in word_rows()[15].find_elements(By.CSS_SELECTOR, "button.wd")
+                      if b.find_element(By.CSS_SELECTOR, ".sn").text == "G25")
+        open_entry(button)
+        DRIVER.find_element(By.CSS_SELECTOR, "#passage .entry .study-open").click()
+        study = WebDriverWait(DRIVER, 30).until(
+            lambda d: d.find_elements(By.CSS_SELECTOR, "#passage .entry .study .links-x li") or None)
+        x = api("/v1/wordstudy?key=G25&edition=RP2018&versions=byz,synodal&limit=10")
+        box = DRIVER.find_element(By.CSS_SELECTOR, "#passage .entry .study")
+        self.assertIn("G25 in RP2018: %d times in %d verses" % (x["occurrences"], x["verse_count"]),
+                      box.find_element(By.CSS_SELECTOR, ".study-sum").text)
+        books = box.find_elements(By.CSS_SELECTOR, ".study-books a")
+        self.assertEqual([b.text for b in books], ["%s %d" % (b["book"], b["verses"]) for b in x["books"]])
+        self.assertEqual(len(study), len(x["verses"]))
+        first = x["verses"][0]
+        self.assertIn(first["texts"][1], study[0].text)  # Russian, beside the Greek
+        self.assertEqual(study[0].find_element(By.CSS_SELECTOR, ".sf").text, " ".join(w["surface"] for w in first["words"]))
+        study[0].find_element(By.TAG_NAME, "a").click()
+        wait_hash(lambda h: "at=" + first["refs"][0] in h)
+        self.assertIn("il=1", hash_now())
+        self.assertTrue(word_rows())
+
+    def test_hebrew_entry_and_the_note_where_text_and_words_differ(self):
+        needs_words(self)
+        d = words_api("Gen 14:17", "wlc")["verses"][0]["data"][0]
+        self.assertEqual(d["agreement"], "differs")
+        open_hash("#/wlc/Gen+14:17?il=1")
+        row = word_rows()[0]
+        self.assertIn(d["note"], row.find_element(By.CSS_SELECTOR, ".wnote").text)
+        self.assertEqual(shown_words(row), data_words(d))
+        w = d["words"][0]
+        lex = open_entry(row.find_elements(By.CSS_SELECTOR, "button.wd")[0])
+        entry = api("/v1/strongs/" + w["strongs"][0])["entries"][0]
+        lemma = lex.find_element(By.CSS_SELECTOR, "dd [lang=he]")
+        self.assertEqual((lemma.text, lemma.get_attribute("dir")), (entry["lemma"], "rtl"))
+        self.assertEqual(DRIVER.find_element(By.CSS_SELECTOR, "#passage .entry").get_attribute("dir"), "ltr")
+        screenshots("words-gen14")
+
+    def test_aligned_rows_take_the_first_versions_own_verses(self):
+        # synodal's Psalm 22 stands beside kjv's 23: its words are the OSHB's Psalm 23.
+        needs_words(self)
+        open_hash("#/synodal,kjv/Ps+23?il=1")
+        rows = word_rows()
+        p = passage("Ps 23", "synodal,kjv", aligned=True)
+        self.assertEqual(len(rows), len(p["verses"]))
+        d = words_api("Ps 22:1", "synodal")["verses"][0]["data"][0]
+        self.assertEqual(d["ref"], "Psalms 23:1")
+        self.assertEqual(shown_words(rows[0]), data_words(d))
+        self.assertIn(p["verses"][0]["texts"][0], verse_text(cells("synodal")[0]))
+
+    def test_words_beside_chinese_korean_and_french_texts(self):
+        needs_words(self)
+        known = {v["id"] for v in api("/v1/versions")}
+        for version, ref, lang, edition in (("cuv", "John 3:16", "zh", "TR1894"), ("kr", "Gen 1:1", "ko", "OSHB"),
+                                            ("lsg", "Gen 1:1", "fr", "OSHB")):
+            if version not in known:
+                continue
+            with self.subTest(version=version):
+                v = words_api(ref, version)["verses"][0]
+                self.assertEqual([d["edition"] for d in v["data"]], [edition])
+                open_hash("#/%s/%s?il=1" % (version, urllib.parse.quote_plus(ref)))
+                self.assertEqual(verse_text(cells(version)[0]), v["text"])
+                self.assertEqual(cells(version)[0].get_attribute("lang"), lang)
+                self.assertEqual(shown_words(word_rows()[0]), data_words(v["data"][0]))
+                self.assertEqual(word_rows()[0].find_element(By.CSS_SELECTOR, ".il").get_attribute("dir"),
+                                 "rtl" if edition == "OSHB" else "ltr")
+
+    def test_a_passage_without_words_says_so(self):
+        needs_words(self)
+        open_hash("#/kjv/Tob+1?il=1")
+        self.assertFalse(word_rows())
+        self.assertIn("No Hebrew or Greek words", by_id("status").text)
+        self.assertTrue(cells("kjv"))
+
+
 def npm_tool(env, rel):
     """A file of an npm package: from the setting env, else under `npm root -g`."""
     path = os.environ.get(env, "")
@@ -652,8 +876,10 @@ def need_tool(test, path, what):
 
 
 # The views the gates look at: a chapter, an aligned reading in several scripts,
-# right-to-left columns, a search, and the same at phone size.
-VIEWS = ["#/kjv/John+3", "#/kjv,synodal,cuv,kr,byz/John+1", "#/wlc,svd,kjv/Gen+1", "#/kjv,lsg?q=love"]
+# right-to-left columns, a search, the Greek and Hebrew words under the text,
+# and the same at phone size.
+VIEWS = ["#/kjv/John+3", "#/kjv,synodal,cuv,kr,byz/John+1", "#/wlc,svd,kjv/Gen+1", "#/kjv,lsg?q=love",
+         "#/kjv,lsg/John+3?il=1", "#/wlc/Gen+14?il=1"]
 
 
 class Quality(unittest.TestCase):
@@ -685,6 +911,13 @@ class Quality(unittest.TestCase):
                 open_hash("#/kjv,lsg/John+3")
                 check("cross-references", lambda: (cells("kjv")[15].find_element(By.CSS_SELECTOR, ".vn").click(),
                                                    xref_panel()))
+                if built("/v1/words?ref=John+3:16"):
+                    open_hash("#/byz/John+3?il=1")
+                    check("a word's entry", lambda: open_entry(word_rows()[15].find_element(By.CSS_SELECTOR, "button.wd")))
+                    check("its word study", lambda: (
+                        DRIVER.find_element(By.CSS_SELECTOR, "#passage .entry .study-open").click(),
+                        WebDriverWait(DRIVER, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, ".study .links-x li"))))
+                    open_hash("#/kjv,lsg/John+3")
                 check("options menu", open_options)
                 check("dark mode", lambda: by_id("theme").click())
                 by_id("theme").click()
@@ -704,7 +937,7 @@ class Quality(unittest.TestCase):
             flags.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
         out = tempfile.mkdtemp(prefix="orvo-lighthouse-")
         try:
-            for h in (VIEWS[0], VIEWS[1], VIEWS[3]):
+            for h in (VIEWS[0], VIEWS[1], VIEWS[3], VIEWS[4]):
                 for preset in ("mobile", "desktop"):
                     report = os.path.join(out, "report.json")
                     cmd = [lighthouse, SERVER.url("/") + h, "--quiet", "--output=json", "--output-path=" + report,

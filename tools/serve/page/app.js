@@ -3,15 +3,16 @@
 // state lives in the address: #/kjv,lsg/John+3 and #/byz?q=λόγος&mode=marks.
 // Other parameters: own=1 pairs versions by their own numbers rather than by
 // meaning, all=1 searches every version, at=John+3:16 marks a verse of the
-// chapter shown. Settings, recent passages and bookmarks stay in localStorage.
+// chapter shown, il=1 shows the Hebrew or Greek words under each verse. Settings, recent passages and bookmarks stay in localStorage.
 "use strict";
 
 const $ = (id) => document.getElementById(id);
-const state = { versions: ["kjv"], ref: "", q: "", mode: "", words: [], own: false, all: false, at: "", books: "", from: 0 };
+const state = { versions: ["kjv"], ref: "", q: "", mode: "", words: [], own: false, all: false, at: "", books: "", from: 0, il: false };
 let catalogue = [];          // /v1/versions rows
 const booksCache = new Map(); // version id -> /v1/books JSON
 let shown = null;             // the passage JSON on screen
 let lastHits = null;          // the search answer on screen
+let wordsShown = null;        // the /v1/words answer under the passage, or { error }
 const turns = { prev: null, next: null }; // the neighbouring chapters of the one shown
 
 // The catalogue's three-letter language codes as the two-letter BCP 47 ones
@@ -84,11 +85,12 @@ function readHash() {
   state.own = p.get("own") === "1";
   state.all = p.get("all") === "1";
   state.at = p.get("at") || "";
+  state.il = p.get("il") === "1";
   state.books = p.get("books") || "";
   state.from = Math.max(0, parseInt(p.get("from") || "0", 10) || 0);
 }
 
-// o: { q, mode, words, own, all, at, books, from }
+// o: { q, mode, words, own, all, at, books, from, il }
 function hashFor(versions, ref, o) {
   o = o || {};
   let h = "#/" + versions.map(plus).join(",");
@@ -104,6 +106,7 @@ function hashFor(versions, ref, o) {
   }
   if (o.own) p.set("own", "1");
   if (o.at) p.set("at", o.at);
+  if (o.il && !o.q) p.set("il", "1");
   const s = p.toString();
   return s ? h + "?" + s : h;
 }
@@ -330,7 +333,7 @@ async function loadXref(box, list, credit, ref, version, limit) {
     const mine = (link.refs && link.refs[asked.indexOf(versions[0])]) || link.ref;
     const [chapter, at] = chapterAt(mine);
     const a = document.createElement("a");
-    a.href = hashFor(versions, chapter, { own: state.own, at: at });
+    a.href = hashFor(versions, chapter, { own: state.own, at: at, il: state.il });
     a.textContent = mine;
     li.appendChild(a);
     for (const id of versions) {
@@ -360,6 +363,273 @@ async function loadXref(box, list, credit, ref, version, limit) {
   const small = document.createElement("small");
   small.appendChild(a);
   credit.appendChild(small);
+}
+
+// ---- the Hebrew and Greek words under the text (il=1): those of the first
+// version's verses, each with its transliteration and gloss, a click opening
+// its dictionary entry.
+
+// The first column's own references of a row: its words are asked for in them.
+function wordsKeys(row) {
+  const r = row.refs ? row.refs[0] : row.ref;
+  return (Array.isArray(r) ? r : [r]).filter(Boolean);
+}
+
+// The passage in the first version's own numbering: the address's when its
+// rows are in it, else its rows' references run together book by book
+// ("Psalms 22:1-6" for synodal beside kjv's Psalms 23).
+function wordsRef(p) {
+  if (!p.verses.some((r) => Array.isArray(r.refs))) return state.ref;
+  const parts = [];
+  for (const key of [].concat(...p.verses.map(wordsKeys))) {
+    const m = /^(.*) (\d+:\d+)$/.exec(key);
+    if (!m) continue;
+    const last = parts[parts.length - 1];
+    if (last && last.book === m[1]) last.to = m[2];
+    else parts.push({ book: m[1], from: m[2], to: m[2] });
+  }
+  return parts.map((x) => x.book + " " + x.from + (x.to !== x.from ? "-" + x.to : "")).join("; ");
+}
+
+async function loadWords(p) {
+  const ref = wordsRef(p);
+  if (!ref) return { error: "No verses to show words for." };
+  try {
+    const w = await getJson("/v1/words?ref=" + encodeURIComponent(ref) + "&version=" + encodeURIComponent(p.versions[0]));
+    w.byRef = new Map(w.verses.map((v) => [v.ref, v]));
+    if (!w.verses.some((v) => v.data.some((d) => d.words.length))) return { error: "No Hebrew or Greek words under " + p.passage + " in " + info(p.versions[0]).name + "." };
+    return w;
+  } catch (e) {
+    return { error: e.status === 404 || e.status === 501 ? "No Hebrew or Greek words under this passage." : e.message };
+  }
+}
+
+const isHebrew = (d) => d.edition === "OSHB";
+function wordText(s, hebrew) { return hebrew && !prefs.points ? String(s).replace(HEBREW_MARKS, "") : String(s || ""); }
+function span(cls, text, lang) {
+  const e = document.createElement("span");
+  e.className = cls;
+  e.textContent = text;
+  if (lang) e.lang = lang;
+  return e;
+}
+
+// English among right-to-left columns keeps its own direction.
+function english(el) {
+  el.lang = "en";
+  el.dir = "ltr";
+  return el;
+}
+
+function wordsRow(row) {
+  const keys = wordsKeys(row);
+  const box = document.createElement("div");
+  box.className = "words";
+  for (const key of keys) {
+    const v = wordsShown.byRef.get(key);
+    if (!v) continue;
+    for (const d of v.data) {
+      if (!d.words.length) continue;
+      const he = isHebrew(d);
+      if (d.ref !== key || keys.length > 1 || v.data.length > 1) box.appendChild(english(span("wref", d.ref + " (" + d.edition + ")")));
+      const ol = document.createElement("ol");
+      ol.className = "il";
+      ol.lang = he ? "he" : "grc";
+      ol.dir = he ? "rtl" : "ltr";
+      ol.setAttribute("aria-label", d.edition + " words of " + d.ref);
+      for (const w of d.words) {
+        const li = document.createElement("li");
+        const num = (w.strongs || []).join(" ");
+        const b = document.createElement(num ? "button" : "span");
+        b.className = "wd";
+        b.appendChild(span("sf", wordText(w.surface, he)));
+        b.appendChild(span("tr", w.transliteration || "\u00a0", he ? "he-Latn" : "grc-Latn"));
+        b.appendChild(span("gl", w.gloss || "\u00a0", "en"));
+        b.appendChild(span("sn", num || "\u00a0", "en"));
+        if (num) {
+          b.type = "button";
+          b.title = (w.parsing || "") + " \u2014 open the entry of " + num;
+          b.setAttribute("aria-expanded", "false");
+          b.addEventListener("click", () => toggleEntry(w, d, b, box));
+        }
+        li.appendChild(b);
+        ol.appendChild(li);
+      }
+      box.appendChild(ol);
+      if (d.note) box.appendChild(english(Object.assign(document.createElement("p"), { className: "wnote", textContent: "Note: " + d.note + "." })));
+    }
+  }
+  return box.children.length ? box : null;
+}
+
+// The data's credit line and its sources with their licences, as they ask.
+function wordsCredit(src, lead) {
+  src = src || {};
+  const p = document.createElement("p");
+  p.className = "credit words-credit";
+  p.appendChild(document.createTextNode(lead + (src.attribution || src.name || "")));
+  const list = Array.isArray(src.sources) ? src.sources : [];
+  list.forEach((x, k) => {
+    p.appendChild(document.createTextNode(k ? " \u00b7 " : " Sources: "));
+    const a = document.createElement("a");
+    if (/^https?:\/\//.test(x.url || "")) a.href = x.url;
+    a.textContent = x.name || "";
+    a.rel = "noopener";
+    a.target = "_blank";
+    p.appendChild(a);
+    if (x.license) {
+      p.appendChild(document.createTextNode(" ("));
+      const l = document.createElement(/^https?:\/\//.test(x.license_url || "") ? "a" : "span");
+      if (l.tagName === "A") { l.href = x.license_url; l.rel = "noopener license"; l.target = "_blank"; }
+      l.textContent = x.license;
+      p.appendChild(l);
+      p.appendChild(document.createTextNode(")"));
+    }
+  });
+  return p;
+}
+
+function toggleEntry(w, d, b, rowBox) {
+  const open = document.querySelector("#passage .entry");
+  const same = open && open.wordButton === b;
+  if (open) {
+    open.remove();
+    for (const x of document.querySelectorAll("#passage .wd[aria-expanded=true]")) x.setAttribute("aria-expanded", "false");
+  }
+  if (same) return;
+  const he = isHebrew(d);
+  const box = document.createElement("div");
+  box.className = "entry";
+  box.wordButton = b;
+  english(box);
+  box.setAttribute("role", "region");
+  box.setAttribute("aria-label", "Entry of " + w.strongs.join(", "));
+  const tools = document.createElement("div");
+  tools.className = "tools";
+  const title = document.createElement("strong");
+  title.appendChild(span("sf", wordText(w.surface, he), he ? "he" : "grc"));
+  title.appendChild(document.createTextNode(" \u00b7 " + d.ref + " \u00b7 " + (w.morph || "")));
+  tools.appendChild(title);
+  tools.appendChild(button("\u00d7", "", () => toggleEntry(w, d, b, rowBox)));
+  tools.lastChild.setAttribute("aria-label", "Close the entry");
+  box.appendChild(tools);
+  if (w.parsing) box.appendChild(Object.assign(document.createElement("p"), { className: "parsing", textContent: w.parsing }));
+  const body = document.createElement("div");
+  body.textContent = "Looking up " + w.strongs.join(", ") + "\u2026";
+  box.appendChild(body);
+  const links = document.createElement("p");
+  links.className = "actions";
+  const versions = shown.versions;
+  for (const n of w.strongs) {
+    const a = document.createElement("a");
+    a.href = hashFor(versions, state.ref, { q: "strongs:" + n, own: state.own });
+    a.textContent = "Search strongs:" + n + " in " + versions.join(", ");
+    links.appendChild(a);
+    links.appendChild(document.createTextNode(" "));
+    const study = button("Word study of " + n, "Where " + n + " occurs in " + d.edition + ", book by book, with the first verses", () => {
+      study.disabled = true;
+      wordStudy(n, d.edition, box);
+    });
+    study.className = "study-open";
+    links.appendChild(study);
+    links.appendChild(document.createTextNode(" "));
+  }
+  box.appendChild(links);
+  rowBox.after(box);
+  b.setAttribute("aria-expanded", "true");
+  Promise.all(w.strongs.map((n) => getJson("/v1/strongs/" + encodeURIComponent(n)))).then((answers) => {
+    if (!box.isConnected) return;
+    body.textContent = "";
+    for (const x of answers) for (const e of x.entries || []) body.appendChild(entryList(e));
+    box.appendChild(wordsCredit(answers[0] && answers[0].source, ""));
+  }, (e) => { body.textContent = e.message; });
+}
+
+// The word study of a number in one word list: its counts, the books it is
+// in (each a search narrowed to the book) and its first verses in the
+// versions shown (each opening its chapter at the verse).
+async function wordStudy(n, edition, box) {
+  const out = document.createElement("div");
+  out.className = "study";
+  out.textContent = "Looking up every verse of " + n + "\u2026";
+  box.querySelector(".actions").after(out);
+  const versions = shown.versions.slice(0, 8);
+  let x;
+  try {
+    x = await getJson("/v1/wordstudy?key=" + encodeURIComponent(n) + "&edition=" + encodeURIComponent(edition) +
+      "&versions=" + encodeURIComponent(versions.join(",")) + "&limit=10");
+  } catch (e) {
+    out.textContent = e.status === 404 ? n + " is in no verse of " + edition + "." : e.message;
+    return;
+  }
+  if (!box.isConnected) return;
+  out.textContent = "";
+  const sum = document.createElement("p");
+  sum.className = "study-sum";
+  sum.textContent = n + " in " + x.edition + ": " + x.occurrences + (x.occurrences === 1 ? " time" : " times") + " in " +
+    x.verse_count + (x.verse_count === 1 ? " verse" : " verses");
+  out.appendChild(sum);
+  const bookList = document.createElement("ol");
+  bookList.className = "study-books";
+  bookList.setAttribute("aria-label", "Books");
+  for (const b of x.books || []) {
+    const li = document.createElement("li");
+    const a = document.createElement("a");
+    a.href = hashFor(versions, state.ref, { q: "strongs:" + n, books: b.book, own: state.own });
+    a.textContent = b.book + " " + b.verses;
+    a.title = b.occurrences + " in " + b.verses + (b.verses === 1 ? " verse" : " verses");
+    li.appendChild(a);
+    bookList.appendChild(li);
+  }
+  out.appendChild(bookList);
+  const list = document.createElement("ol");
+  list.className = "links-x";
+  for (const v of x.verses || []) {
+    const li = document.createElement("li");
+    const mine = (v.refs && v.refs[0]) || v.ref;
+    const [chapter, at] = chapterAt(mine);
+    const a = document.createElement("a");
+    a.href = hashFor(versions, chapter, { own: state.own, at: at, il: true });
+    a.textContent = mine;
+    li.appendChild(a);
+    const he = edition === "OSHB";
+    li.appendChild(span("sf", (v.words || []).map((w) => wordText(w.surface, he)).join(" "), he ? "he" : "grc"));
+    versions.forEach((id, k) => {
+      if (!v.texts || v.texts[k] === null || v.texts[k] === undefined) return;
+      const t = script(document.createElement("span"), id);
+      t.className = "x-text";
+      t.textContent = display(v.texts[k], id);
+      if (versions.length > 1) t.dataset.version = id;
+      li.appendChild(t);
+    });
+    list.appendChild(li);
+  }
+  out.appendChild(list);
+}
+
+const ENTRY_FIELDS = [["lemma", "Lemma"], ["transliteration", "Transliteration"], ["pronunciation", "Pronunciation"],
+  ["gloss", "Gloss"], ["definition", "Definition"], ["derivation", "Derivation"], ["kjv_usage", "KJV usage"]];
+function entryList(e) {
+  const he = e.language !== "greek";
+  const dl = document.createElement("dl");
+  dl.className = "lex";
+  const add = (name, text, lang) => {
+    if (!text) return;
+    dl.appendChild(Object.assign(document.createElement("dt"), { textContent: name }));
+    const dd = document.createElement("dd");
+    if (lang) {
+      const t = dd.appendChild(span("", text, lang));
+      t.dir = lang === "he" ? "rtl" : "ltr";
+    } else {
+      dd.textContent = text;
+    }
+    dl.appendChild(dd);
+  };
+  add("Strong's", e.number);
+  for (const [k, name] of ENTRY_FIELDS) add(name, k === "lemma" ? wordText(e[k], he) : e[k], k === "lemma" ? (he ? "he" : "grc") : "");
+  const occ = Object.entries(e.occurrences || {}).filter(([, n]) => n > 0).map(([ed, n]) => ed + " " + n);
+  add("Occurrences", occ.join(" \u00b7 ") || "none");
+  return dl;
 }
 
 function showMissing(p) {
@@ -398,8 +668,16 @@ function showPassage(p) {
   for (const row of p.verses) {
     const differs = Array.isArray(row.refs) && row.refs.some((r) => r !== null && refText(r) !== row.ref);
     row.texts.forEach((t, i) => grid.appendChild(textCell(row, i, p.versions[i], differs)));
+    if (wordsShown && wordsShown.verses) {
+      const w = wordsRow(row);
+      if (w) grid.appendChild(w);
+    }
   }
   box.appendChild(grid);
+  if (wordsShown && wordsShown.verses) box.appendChild(wordsCredit(wordsShown.source, "Hebrew and Greek words: "));
+  const il = $("interlinear");
+  il.setAttribute("aria-pressed", String(state.il));
+  il.title = state.il ? "Hide the Hebrew or Greek words" : "Show the Hebrew or Greek words under each verse (" + info(p.versions[0]).name + ")";
   showMissing(p);
   $("title").textContent = p.passage;
   document.title = p.passage + " \u2014 orvo-bible";
@@ -465,7 +743,7 @@ async function findTurns() {
 function turn(step) {
   if (!shown || state.q) return;
   const ref = step < 0 ? turns.prev : turns.next;
-  if (ref) go(shown.versions, ref, { own: state.own });
+  if (ref) go(shown.versions, ref, { own: state.own, il: state.il });
   else setStatus(step < 0 ? "This is the first chapter." : "This is the last chapter.");
 }
 
@@ -794,6 +1072,7 @@ async function render() {
   $("missing").hidden = true;
   $("passage").textContent = "";
   shown = null;
+  wordsShown = null;
   lastHits = null;
   $("results").hidden = true;
   if (searching) {
@@ -812,9 +1091,11 @@ async function render() {
       await booksP;
       if (stale()) return;
       shown = p;
+      wordsShown = state.il && p.verses.length ? await loadWords(p) : null;
       await findTurns();
       if (stale()) return;
       showPassage(p);
+      if (wordsShown && wordsShown.error) setStatus(wordsShown.error);
       for (const id of ["chapter-nav", "chapter-nav-bottom"]) $(id).hidden = !shown.verses.length;
       remember();
       if (state.at) markVerse(state.at); else window.scrollTo(0, 0);
@@ -863,10 +1144,10 @@ function start() {
   $("add-version").addEventListener("click", () => addPicker(pickedVersions().slice(-1)[0]));
   $("passage-form").addEventListener("submit", (ev) => {
     ev.preventDefault();
-    go(pickedVersions(), $("ref").value.trim(), { own: !$("aligned").checked });
+    go(pickedVersions(), $("ref").value.trim(), { own: !$("aligned").checked, il: state.il });
   });
   $("aligned").addEventListener("change", () => {
-    if (state.ref && !state.q) go(state.versions, state.ref, { own: !$("aligned").checked });
+    if (state.ref && !state.q) go(state.versions, state.ref, { own: !$("aligned").checked, il: state.il });
   });
   $("search-form").addEventListener("submit", (ev) => {
     ev.preventDefault();
@@ -880,10 +1161,11 @@ function start() {
   for (const b of document.querySelectorAll(".pages .later")) {
     b.addEventListener("click", () => go(state.versions, state.ref, searchHashOpts({ from: state.from + PAGE })));
   }
-  $("close-search").addEventListener("click", () => go(state.versions, state.ref, { own: state.own }));
+  $("close-search").addEventListener("click", () => go(state.versions, state.ref, { own: state.own, il: state.il }));
   for (const b of document.querySelectorAll(".chapters .prev")) b.addEventListener("click", () => turn(-1));
   for (const b of document.querySelectorAll(".chapters .next")) b.addEventListener("click", () => turn(1));
   $("bookmark").addEventListener("click", toggleBookmark);
+  $("interlinear").addEventListener("click", () => { if (shown) go(shown.versions, state.ref, { own: state.own, il: !state.il }); });
   $("theme").addEventListener("click", () => {
     prefs.theme = document.documentElement.classList.contains("dark") ? "light" : "dark";
     save("theme", prefs.theme);
