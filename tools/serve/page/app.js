@@ -156,8 +156,7 @@ function syncForm() {
   $("ref").value = state.ref;
   $("q").value = state.q;
   $("mode").value = state.mode;
-  $("all-words").checked = state.words.includes("all");
-  $("whole-words").checked = state.words.includes("whole");
+  $("parts").checked = state.words.includes("parts");
   $("aligned").checked = !state.own;
   $("shown-versions").textContent = state.versions.join(" \u00b7 ") + " \u25be";
   $("shown-versions").setAttribute("aria-label", "Versions " + state.versions.join(", ") + ": change");
@@ -1113,8 +1112,7 @@ async function render() {
 
 function searchWords() {
   const w = [];
-  if ($("all-words").checked) w.push("all");
-  if ($("whole-words").checked) w.push("whole");
+  if ($("parts").checked) w.push("parts");
   return w;
 }
 
