@@ -11,6 +11,7 @@
 
 #include "orvo_ascii.h"
 #include "orvo_decimal.h"
+#include "orvo_utf8.h"
 #include "reader_context.h"
 #include "messages.h"
 #include "once.h"
@@ -396,6 +397,7 @@ int read_corpus(const char *fn, int row, ReaderShape **out) {
   }
   s->text = t.text;
   s->text_len = t.len;
+  s->text_valid = orvo_utf8_valid(t.text, t.len);
   s->verses = (uint32_t)(t.starts.count - 1);
   s->starts = u32_take(&t.starts);
   s->chapter_first = u32_take(&t.chapters);

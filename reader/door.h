@@ -50,6 +50,7 @@ typedef struct ReaderShape {
   uint32_t book_first[READER_BOOK_COUNT + 2];
   uint32_t book_chapters[READER_BOOK_COUNT + 2];
   uint32_t *chapter_first;
+  bool text_valid;  // the corpus is valid UTF-8 throughout (verses need no cleaning)
 } ReaderShape;
 
 typedef struct ReaderVersionSet {
