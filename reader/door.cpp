@@ -124,6 +124,7 @@ int on_own_thread(const char *fn, F work) {
 struct Catalogue {
   int count = 0;
   char id[CATALOGUE_MAX][CATALOGUE_ID_SIZE];
+  size_t id_len[CATALOGUE_MAX];  // each search names every version it reads: no strlen there
   char lang[CATALOGUE_MAX][CATALOGUE_LANG_SIZE];
 };
 
@@ -138,6 +139,7 @@ void parse_catalogue(Catalogue &out) {
     const char *lang = yyjson_get_str(yyjson_obj_get(row, "lang"));
     if (!id || strlen(id) >= CATALOGUE_ID_SIZE || out.count >= CATALOGUE_MAX) continue;
     snprintf(out.id[out.count], CATALOGUE_ID_SIZE, "%s", id);
+    out.id_len[out.count] = strlen(id);
     snprintf(out.lang[out.count], CATALOGUE_LANG_SIZE, "%s", lang ? lang : "");
     out.count++;
   }
@@ -649,7 +651,7 @@ int reader_catalogue_find(const char *id, size_t n) {
   const Catalogue &c = catalogue();
   if (n >= CATALOGUE_ID_SIZE) return -1;
   for (int row = 0; row < c.count; row++)
-    if (strlen(c.id[row]) == n && orvo_ascii_prefix(c.id[row], id, n)) return row;
+    if (c.id_len[row] == n && orvo_ascii_prefix(c.id[row], id, n)) return row;
   return -1;
 }
 
