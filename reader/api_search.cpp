@@ -8,7 +8,7 @@
 // (word_index.h). Either way every matching verse of every version is
 // listed (for "total", "by_version", "by_book" and the paging), put in
 // order, and the page of hits asked for is written: each verse read from
-// the corpus (cleaned unless its corpus is valid UTF-8 throughout), its
+// the corpus (cleaned unless the corpus is valid UTF-8 throughout), its
 // places matched found in its folded copy, and the verse folded once more,
 // as far as the last of them, with the map back to its characters, which
 // turns those places into byte ranges of "text".
@@ -100,10 +100,10 @@ yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
   ReaderChapterCache cc{};
   const char *raw = reader_verse(FN, r.shape, &cc, book, chapter, verse, &raw_len);
   if (!raw) return nullptr;
-  // The verse as shown: a corpus checked once needs no cleaning.
+  // The verse as shown: a corpus found valid needs no cleaning.
   const char *text = raw;
   size_t len = raw_len;
-  if (!(r.shape->row >= 0 && r.shape->text_valid)) {
+  if (!reader_corpus_valid(r.shape)) {
     s->clean.len = 0;
     if (fold_buf_reserve(&s->clean, 3 * raw_len + 1) != 0) return nullptr;
     len = orvo_utf8_clean(raw, raw_len, s->clean.data);

@@ -399,7 +399,6 @@ int read_corpus(const char *fn, int row, ReaderShape **out) {
   }
   s->text = t.text;
   s->text_len = t.len;
-  s->text_valid = orvo_utf8_valid(t.text, t.len);
   s->verses = (uint32_t)(t.starts.count - 1);
   s->starts = u32_take(&t.starts);
   s->chapter_first = u32_take(&t.chapters);
@@ -550,6 +549,16 @@ int reader_is_empty(const ReaderBookShape *b, int chapter, int verse) {
       hi = mid;
   }
   return lo < b->empty_count && b->empty[lo] == key;
+}
+
+bool reader_corpus_valid(const ReaderShape *shape) {
+  if (shape->row < 0) return false;
+  int v = __atomic_load_n(&shape->text_valid, __ATOMIC_RELAXED);
+  if (v == 0) {
+    v = orvo_utf8_valid(shape->text, shape->text_len) ? 1 : 2;
+    __atomic_store_n(const_cast<int *>(&shape->text_valid), v, __ATOMIC_RELAXED);
+  }
+  return v == 1;
 }
 
 const char *reader_verse(const char *fn, const ReaderShape *shape, ReaderChapterCache *cc, int book,
