@@ -213,6 +213,32 @@ int main(int argc, char **argv) {
   printf("\nworst ratio %.2fx, median %.2fx (goals: <= 0.5x each, <= 0.1x median)\n",
          *std::max_element(ratios.begin(), ratios.end()), median(ratios));
 
+  // Hostile queries, warm, beside the phrase search's scan of every folded
+  // copy for a word that is nowhere (goal: each <= 3 x that scan).
+  {
+    auto timed = [&](const char *q, unsigned flags) {
+      orvo_reader_search_page(q, all.c_str(), nullptr, flags, 0, 20);
+      std::vector<double> t;
+      for (int r = 0; r < reps; r++) {
+        auto s = Clock::now();
+        orvo_reader_search_page(q, all.c_str(), nullptr, flags, 0, 20);
+        t.push_back(ms_since(s));
+      }
+      return median(t);
+    };
+    const double scan = timed("zzqqxxjj", ORVO_READER_CASE | ORVO_READER_MARKS);
+    printf("\nhostile (warm, 39 versions) beside a phrase that matches nothing, %.2f ms:\n", scan);
+    static const char *const HOSTILE[] = {
+        "the NEAR/1000 and", "\"the the the\"", "a*",      "/x*/", "/zzqq/",
+        "/qu[ia]ck/",        "/(a+)+$/",        "/^zzqq/", "/./"};
+    for (const char *q : HOSTILE) {
+      const double ms = timed(q, LANG);
+      printf("  %-20s %8.2f ms %6.2fx%s\n", q, ms, ms / scan,
+             ms / scan <= 3 ? "" : "  (goal <= 3x)");
+    }
+    printf("\n");
+  }
+
   // Throughput: 15 threads of the reader beside 15 FTS5 connections, the same
   // mix, for two seconds each.
   const int threads = 15;

@@ -7,10 +7,11 @@
 // parsed (query.h) and evaluated over each version's word index
 // (word_index.h). Either way every matching verse of every version is
 // listed (for "total", "by_version", "by_book" and the paging), put in
-// order, and the page of hits asked for is written: each verse read again
-// from the core, cleaned, and folded once more with the map back to its
-// characters, which turns the places matched in the copy into byte ranges
-// of "text".
+// order, and the page of hits asked for is written: each verse read from
+// the corpus (cleaned unless the corpus is valid UTF-8 throughout), its
+// places matched found in its folded copy, and the verse folded once more,
+// as far as the last of them, with the map back to its characters, which
+// turns those places into byte ranges of "text".
 #include <stdio.h>
 #include <string.h>
 
@@ -99,18 +100,29 @@ yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
   ReaderChapterCache cc{};
   const char *raw = reader_verse(FN, r.shape, &cc, book, chapter, verse, &raw_len);
   if (!raw) return nullptr;
-  s->clean.len = 0;
-  if (fold_buf_reserve(&s->clean, 3 * raw_len + 1) != 0) return nullptr;
-  const size_t len = orvo_utf8_clean(raw, raw_len, s->clean.data);
-  if (fold_with_spans(s->memo, s->clean.data, len, &s->refold, &s->spans) != 0) return nullptr;
-  // The places matched, in the verse folded again (the same bytes as its
-  // folded copy), then in the text.
+  // The verse as shown: a corpus found valid needs no cleaning.
+  const char *text = raw;
+  size_t len = raw_len;
+  if (!reader_corpus_valid(r.shape)) {
+    s->clean.len = 0;
+    if (fold_buf_reserve(&s->clean, 3 * raw_len + 1) != 0) return nullptr;
+    len = orvo_utf8_clean(raw, raw_len, s->clean.data);
+    text = s->clean.data;
+  }
+  // The places matched, in the verse's folded copy (the fold of the text),
+  // then in the text: the text is folded again only as far as the last of
+  // them, for its map back.
+  const char *folded = r.fv->text + r.fv->starts[f.k];
+  const size_t folded_len = r.fv->starts[f.k + 1] - r.fv->starts[f.k] - 1;
   s->ranges.clear();
   if (s->language) {
-    query_ranges(&r.ev, f.k, s->refold.data, s->refold.len, &s->ranges);
-  } else if (f.match + s->word_len <= s->refold.len) {
+    query_ranges(&r.ev, f.k, folded, folded_len, &s->ranges);
+  } else if (f.match + s->word_len <= folded_len) {
     s->ranges.push_back({f.match, f.match + s->word_len});
   }
+  size_t until = 0;
+  for (const auto &range : s->ranges) until = std::max(until, range.second);
+  if (fold_prefix_with_spans(s->memo, text, len, until, &s->refold, &s->spans) != 0) return nullptr;
   yyjson_mut_doc *doc = s->doc;
   yyjson_mut_val *matches = yyjson_mut_arr(doc);
   if (!matches) return nullptr;
@@ -136,9 +148,9 @@ yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
   size_t kjv_len = reader_english_ref(r.shape->id, book, chapter, verse, kjv, sizeof kjv);
   yyjson_mut_val *o = yyjson_mut_obj(doc);
   yyjson_mut_val *m = yyjson_mut_arr(doc);
-  yyjson_mut_val *text = reader_json_str(doc, s->clean.data, len);
+  yyjson_mut_val *text_v = yyjson_mut_strncpy(doc, text, len);  // valid UTF-8
   yyjson_mut_val *kjv_ref = kjv_len ? yyjson_mut_strncpy(doc, kjv, kjv_len) : yyjson_mut_null(doc);
-  const bool ok = o && m && text && kjv_ref &&
+  const bool ok = o && m && text_v && kjv_ref &&
                   yyjson_mut_obj_add_strcpy(doc, o, "version", r.shape->label) &&
                   yyjson_mut_obj_add_strcpy(doc, o, "ref", ref) &&
                   yyjson_mut_obj_add_val(doc, o, "kjv_ref", kjv_ref) &&
@@ -147,7 +159,7 @@ yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
                   yyjson_mut_obj_add_int(doc, o, "book_number", book) &&
                   yyjson_mut_obj_add_int(doc, o, "chapter", chapter) &&
                   yyjson_mut_obj_add_int(doc, o, "verse", verse) &&
-                  yyjson_mut_obj_add_val(doc, o, "text", text) &&
+                  yyjson_mut_obj_add_val(doc, o, "text", text_v) &&
                   yyjson_mut_arr_add_uint(doc, m, first_start) &&
                   yyjson_mut_arr_add_uint(doc, m, first_end) &&
                   yyjson_mut_obj_add_val(doc, o, "match", m) &&

@@ -11,6 +11,7 @@
 
 #include "orvo_ascii.h"
 #include "orvo_decimal.h"
+#include "orvo_utf8.h"
 #include "reader_context.h"
 #include "messages.h"
 #include "once.h"
@@ -123,6 +124,7 @@ int on_own_thread(const char *fn, F work) {
 struct Catalogue {
   int count = 0;
   char id[CATALOGUE_MAX][CATALOGUE_ID_SIZE];
+  size_t id_len[CATALOGUE_MAX];  // each search names every version it reads: no strlen there
   char lang[CATALOGUE_MAX][CATALOGUE_LANG_SIZE];
 };
 
@@ -137,6 +139,7 @@ void parse_catalogue(Catalogue &out) {
     const char *lang = yyjson_get_str(yyjson_obj_get(row, "lang"));
     if (!id || strlen(id) >= CATALOGUE_ID_SIZE || out.count >= CATALOGUE_MAX) continue;
     snprintf(out.id[out.count], CATALOGUE_ID_SIZE, "%s", id);
+    out.id_len[out.count] = strlen(id);
     snprintf(out.lang[out.count], CATALOGUE_LANG_SIZE, "%s", lang ? lang : "");
     out.count++;
   }
@@ -548,6 +551,16 @@ int reader_is_empty(const ReaderBookShape *b, int chapter, int verse) {
   return lo < b->empty_count && b->empty[lo] == key;
 }
 
+bool reader_corpus_valid(const ReaderShape *shape) {
+  if (shape->row < 0) return false;
+  int v = __atomic_load_n(&shape->text_valid, __ATOMIC_RELAXED);
+  if (v == 0) {
+    v = orvo_utf8_valid(shape->text, shape->text_len) ? 1 : 2;
+    __atomic_store_n(const_cast<int *>(&shape->text_valid), v, __ATOMIC_RELAXED);
+  }
+  return v == 1;
+}
+
 const char *reader_verse(const char *fn, const ReaderShape *shape, ReaderChapterCache *cc, int book,
                          int chapter, int verse, size_t *len) {
   *len = 0;
@@ -647,7 +660,7 @@ int reader_catalogue_find(const char *id, size_t n) {
   const Catalogue &c = catalogue();
   if (n >= CATALOGUE_ID_SIZE) return -1;
   for (int row = 0; row < c.count; row++)
-    if (strlen(c.id[row]) == n && orvo_ascii_prefix(c.id[row], id, n)) return row;
+    if (c.id_len[row] == n && orvo_ascii_prefix(c.id[row], id, n)) return row;
   return -1;
 }
 

@@ -50,6 +50,7 @@ typedef struct ReaderShape {
   uint32_t book_first[READER_BOOK_COUNT + 2];
   uint32_t book_chapters[READER_BOOK_COUNT + 2];
   uint32_t *chapter_first;
+  int text_valid;  // reader_corpus_valid's answer: 0 not yet asked, 1 valid, 2 not
 } ReaderShape;
 
 typedef struct ReaderVersionSet {
@@ -87,6 +88,12 @@ typedef struct ReaderChapterCache {
   unsigned long era;  // the thread's core-call era the text belongs to
   const char *text;
 } ReaderChapterCache;
+
+// Whether a built-in version's corpus is valid UTF-8 throughout, so its
+// verses can be shown without cleaning (false for the current version).
+// Found on the first call for the version, by whichever thread makes it
+// (each finds the same), and remembered.
+bool reader_corpus_valid(const ReaderShape *shape);
 
 // The text of a verse position of shape's version and its length (*len):
 // "" for a position the version does not have. A built-in version's text

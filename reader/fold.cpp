@@ -17,6 +17,7 @@
 // by their bytes.
 #include "fold.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -332,8 +333,11 @@ size_t clean_cluster(const unsigned char *s, size_t i, size_t j, unsigned char *
   return w;
 }
 
+// With spans, folding stops at the first cluster boundary at which `until`
+// folded bytes are out (SIZE_MAX: the whole text).
 template <bool kSpans>
-int fold_run(FoldMemo *m, const char *text, size_t n, FoldBuf *out, FoldSpans *spans) {
+int fold_run(FoldMemo *m, const char *text, size_t n, FoldBuf *out, FoldSpans *spans,
+             size_t until) {
   const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
   const bool lower = (m->flags & FOLD_CASE) != 0;
   size_t i = 0;
@@ -344,6 +348,7 @@ int fold_run(FoldMemo *m, const char *text, size_t n, FoldBuf *out, FoldSpans *s
   CpEntry *e = nullptr;
   while (i < n) {
     if constexpr (kSpans) {
+      if (out->len >= until) break;
       if (spans->count == spans->cap) {
         const size_t cap = spans->cap ? spans->cap * 2 : 64;
         FoldSpan *p = static_cast<FoldSpan *>(fold_realloc(spans->items, cap * sizeof(FoldSpan)));
@@ -454,7 +459,7 @@ int fold_run(FoldMemo *m, const char *text, size_t n, FoldBuf *out, FoldSpans *s
       spans->items = p;
       spans->cap++;
     }
-    spans->items[spans->count++] = FoldSpan{(uint32_t)n, (uint32_t)out->len};
+    spans->items[spans->count++] = FoldSpan{(uint32_t)i, (uint32_t)out->len};
   }
   return 0;
 }
@@ -476,13 +481,18 @@ size_t cluster_holding(const FoldSpans *spans, size_t pos) {
 }  // namespace
 
 int fold_append(FoldMemo *memo, const char *s, size_t n, FoldBuf *out) {
-  return fold_run<false>(memo, s, n, out, nullptr);
+  return fold_run<false>(memo, s, n, out, nullptr, SIZE_MAX);
 }
 
 int fold_with_spans(FoldMemo *memo, const char *s, size_t n, FoldBuf *out, FoldSpans *spans) {
+  return fold_prefix_with_spans(memo, s, n, SIZE_MAX, out, spans);
+}
+
+int fold_prefix_with_spans(FoldMemo *memo, const char *s, size_t n, size_t until, FoldBuf *out,
+                           FoldSpans *spans) {
   out->len = 0;
   spans->count = 0;
-  return fold_run<true>(memo, s, n, out, spans);
+  return fold_run<true>(memo, s, n, out, spans, until);
 }
 
 void fold_source_range(const FoldSpans *spans, size_t start, size_t end, size_t *src_start,

@@ -75,6 +75,14 @@ void fold_spans_free(FoldSpans *spans);
 // memory.
 int fold_with_spans(FoldMemo *memo, const char *s, size_t n, FoldBuf *out, FoldSpans *spans);
 
+// The same for the clusters that make up the first `until` folded bytes: it
+// stops at the first cluster boundary at or past them (or at n) and closes
+// the spans with {that boundary, out->len}. What fold_source_range gives for
+// a range ending at or before `until` is what the whole fold would give, at
+// the cost of folding only the prefix (a hit's matches, not its whole verse).
+int fold_prefix_with_spans(FoldMemo *memo, const char *s, size_t n, size_t until, FoldBuf *out,
+                           FoldSpans *spans);
+
 // The source range [*src_start, *src_end) of whole clusters that covers the
 // folded range [start, end) (start < end <= folded length): from the start
 // of the cluster whose fold holds byte start to the end of the cluster whose

@@ -3,8 +3,8 @@
 // end, each followed by a NUL byte (no query holds one, so no match runs
 // from one verse into the next), with the offset of each verse. A match is
 // taken back to its verse through the offsets and to its bytes in the verse
-// by folding that one verse again with fold_with_spans(), so the copy needs
-// no per-byte map.
+// by folding that one verse again, as far as the match, with
+// fold_prefix_with_spans(), so the copy needs no per-byte map.
 //
 // Copies of built-in versions are kept per process, one per version and flag
 // set, built on the first search that needs them (any other thread asking

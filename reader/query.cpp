@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include <re2/filtered_re2.h>
 #include <re2/re2.h>
 
 #include "field_terms.h"
@@ -171,6 +172,30 @@ int words_node(Parser *p, const char *s, size_t n, size_t at, bool prefix) {
   return add_node(p, std::move(ph));
 }
 
+// The shortest atom of a pattern that its prefilter uses: shorter ones are
+// in too many words to narrow anything.
+enum { REGEX_MIN_ATOM = 3 };
+
+// The atoms one of which every match of pat holds, when they are all ASCII
+// letters and digits (so each occurrence lies inside one indexed word) and
+// the pattern cannot match without one; else none. FilteredRE2 lowercases
+// its atoms, so this holds only for a case-folded text and pattern (the
+// caller asks only then), whose ASCII is lower case already.
+std::vector<std::string> required_atoms(const std::string &pat, const RE2::Options &o) {
+  re2::FilteredRE2 f(REGEX_MIN_ATOM);
+  int id;
+  if (f.Add(pat, o, &id) != RE2::NoError) return {};
+  std::vector<std::string> atoms;
+  f.Compile(&atoms);
+  std::vector<int> none, passing;
+  f.AllPotentials(none, &passing);
+  if (atoms.empty() || !passing.empty()) return {};
+  for (const std::string &a : atoms)
+    for (char c : a)
+      if (!orvo_ascii_letter(c) && !orvo_ascii_digit(c)) return {};
+  return atoms;
+}
+
 // A regular expression: its letters folded as the text is (outside
 // escapes, which are ASCII and so left alone), compiled with RE2.
 int regex_node(Parser *p, const Tok &t) {
@@ -218,6 +243,7 @@ int regex_node(Parser *p, const Tok &t) {
   QueryNode n = make_node(Q_REGEX, t.at + 1);
   n.anchored = pat.find_first_of("^$") != std::string::npos ||
                pat.find("\\A") != std::string::npos || pat.find("\\z") != std::string::npos;
+  if (p->out->fold_flags & FOLD_CASE) n.atoms = required_atoms(pat, o);
   n.text = pat;
   n.re = std::move(re);
   return add_node(p, std::move(n));
@@ -636,6 +662,38 @@ std::vector<uint32_t> minus(const std::vector<uint32_t> &a, const std::vector<ui
   return out;
 }
 
+// The verses that may match a pattern with atoms: those with a word that
+// holds one, and those with more words than are indexed. False when they
+// are more than a quarter of the version's (one pass is then cheaper).
+bool regex_candidates(const WordIndex *ix, const QueryNode &n, std::vector<uint32_t> *out) {
+  const size_t most = ix->verses / 4;
+  for (const std::string &a : n.atoms) {
+    const char *pool = ix->pool, *end = pool + ix->term_off[ix->terms];
+    uint32_t term = 0;
+    for (const char *at = pool;
+         (at = static_cast<const char *>(memmem(at, (size_t)(end - at), a.data(), a.size())));) {
+      const uint32_t off = (uint32_t)(at - pool);
+      // The word holding off, on from the last one found.
+      term = (uint32_t)(std::upper_bound(ix->term_off + term, ix->term_off + ix->terms + 1, off) -
+                        ix->term_off) -
+             1;
+      if (off + a.size() <= ix->term_off[term + 1]) {
+        for (uint32_t i = ix->post_start[term]; i < ix->post_start[term + 1]; i++)
+          out->push_back(ix->post_verse[i]);
+        if (out->size() > 4 * most) return false;
+        at = pool + ix->term_off[term + 1];  // the word's verses are in
+      } else {
+        at++;
+      }
+    }
+  }
+  for (uint32_t k = 0; k < ix->verses; k++)
+    if (ix->verse_words[k] >= WORD_INDEX_MAX_POSITION) out->push_back(k);
+  std::sort(out->begin(), out->end());
+  out->erase(std::unique(out->begin(), out->end()), out->end());
+  return out->size() <= most;
+}
+
 // One pass of the pattern over the folded copy: a match that starts in a
 // verse and ends inside it marks the verse; one that runs past its end is
 // tried again on that verse alone. Either way the search goes on at the
@@ -648,6 +706,17 @@ std::vector<uint32_t> regex_verses(Ev *e, const QueryNode &n) {
     // A pattern the empty text matches (/x*/) matches every verse.
     for (uint32_t k = 0; k < fv->verses; k++)
       if (fv->starts[k + 1] - 1 > fv->starts[k]) out.push_back(k);
+    return out;
+  }
+  std::vector<uint32_t> maybe;
+  if (!n.atoms.empty() && regex_candidates(e->ix, n, &maybe)) {
+    // Only the verses that may match, each alone (as a match is a verse's).
+    for (uint32_t k : maybe) {
+      const size_t vs = fv->starts[k], ve = fv->starts[k + 1] - 1;
+      if (ve > vs && n.re->Match(re2::StringPiece(fv->text + vs, ve - vs), 0, ve - vs,
+                                 RE2::UNANCHORED, nullptr, 0))
+        out.push_back(k);
+    }
     return out;
   }
   if (n.anchored) {

@@ -9,7 +9,9 @@
 // unions, intersections (rarest first) and differences of sorted verse
 // lists, a prefix or a substring is the union of the dictionary words it
 // stands for, a regular expression is one linear-time pass of RE2 over the
-// folded copy, a field term asks field_terms.h.
+// folded copy (or, when every match holds one of a few ASCII atoms, the
+// verses whose words hold one, verse by verse), a field term asks
+// field_terms.h.
 #ifndef ORVO_READER_QUERY_H
 #define ORVO_READER_QUERY_H
 
@@ -36,6 +38,10 @@ struct QueryNode {
   bool prefix = false;    // Q_WORD: word*
   int near = 0;           // Q_NEAR: most words between the two sides
   bool anchored = false;  // Q_REGEX: holds ^, $, \A or \z, so is matched verse by verse
+  // Q_REGEX: ASCII letters and digits of which every match holds one (from
+  // RE2's FilteredRE2), so only the verses with a word holding one are
+  // tried; empty when the pattern has none (or the search keeps case).
+  std::vector<std::string> atoms;
   std::vector<int> kids;
   std::shared_ptr<re2::RE2> re;  // Q_REGEX, compiled
 };

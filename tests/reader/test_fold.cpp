@@ -151,6 +151,39 @@ TEST(Fold, SpansCoverEverySourceClusterInOrder) {
   }
 }
 
+// A hit's verse is folded only as far as its last match: every range that
+// ends within the prefix maps to the same source bytes as with the whole
+// fold (clusters that fold to nothing, several bytes per cluster, ß, invalid
+// bytes), and the prefix is the whole fold's beginning.
+TEST(Fold, PrefixFoldMapsRangesAsTheWholeFold) {
+  for (unsigned flags : {0u, C, CM}) {
+    MemoHolder memo(flags);
+    for (const char *s : kCorpus) {
+      const std::string text = s;
+      FoldBuf whole{}, part{};
+      FoldSpans whole_spans{}, part_spans{};
+      ASSERT_EQ(fold_with_spans(memo.m, text.data(), text.size(), &whole, &whole_spans), 0);
+      for (size_t until = 1; until <= whole.len; until++) {
+        ASSERT_EQ(
+            fold_prefix_with_spans(memo.m, text.data(), text.size(), until, &part, &part_spans), 0);
+        ASSERT_GE(part.len, until);
+        ASSERT_EQ(std::string(part.data, part.len), std::string(whole.data, part.len)) << s;
+        for (size_t start = 0; start < until; start++) {
+          size_t a0, a1, b0, b1;
+          fold_source_range(&whole_spans, start, until, &a0, &a1);
+          fold_source_range(&part_spans, start, until, &b0, &b1);
+          ASSERT_EQ(std::make_pair(a0, a1), std::make_pair(b0, b1))
+              << "flags " << flags << " [" << start << ", " << until << ") of " << s;
+        }
+      }
+      fold_buf_free(&whole);
+      fold_buf_free(&part);
+      fold_spans_free(&whole_spans);
+      fold_spans_free(&part_spans);
+    }
+  }
+}
+
 TEST(Fold, FoldedRangeMapsToWholeSourceCharacters) {
   struct Case {
     const char *what, *text;

@@ -499,6 +499,40 @@ void five_scripts() {
   }
 }
 
+// A pattern that holds ASCII atoms is tried only on the verses whose words
+// hold one: the same verses as the plain evaluation, for atoms in
+// alternatives, inside words, beside ^, $ and \b, in a pattern that spans
+// words, one found nowhere, and patterns the prefilter must leave alone (an
+// atom across a blank, case kept).
+TEST(ReaderSearchQueryDifferential, RegexPrefilterEqualsPlainEvaluation) {
+  std::thread t([] {
+    const std::vector<std::string> qs = {"/melch/",
+                                         "/qu[ia]ck/",
+                                         "/(abra|isa)ac?h?am/",
+                                         "/sanctif(y|ied)\\b/",
+                                         "/^and god/",
+                                         "/lord\\.?$/",
+                                         "/faith.{0,30}works/",
+                                         "/zzqq/",
+                                         "/th(e|y) (lord|god)/",
+                                         "/ETERNEL|seigneur/",
+                                         "/\\bdieu\\b/",
+                                         "/j[eé]sus christ/",
+                                         "/[0-9]{3}/",
+                                         "/a b/",
+                                         "/x*zz/",
+                                         "/(a+)+ham$/"};
+    for (const char *id : {"kjv", "lsg"}) {
+      const std::vector<ref::Verse> raw = gather(id);
+      ASSERT_GT(raw.size(), 1000u) << id;
+      compare(id, raw, qs, LANG);
+      compare(id, raw, {"/Lord/", "/melch/", "/^And God/"}, LANG & ~ORVO_READER_CASE);
+      if (::testing::Test::HasFailure()) return;
+    }
+  });
+  t.join();
+}
+
 TEST(ReaderSearchQueryDifferential, ImportedFile) {
   TempFile file(FIXTURE);
   std::thread t([&] {
