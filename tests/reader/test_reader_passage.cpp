@@ -245,6 +245,10 @@ TEST(ReaderPassage, TooManyRowsIsRefused) {
 TEST(ReaderPassage, SynodalPsalmBesideKjv) {
   // Psalm 9 is 20 verses in kjv and 39 in synodal (it holds kjv's 9 and 10):
   // rows run to 39; kjv has null from verse 21.
+  // What the thread's own core state answers before (whatever an earlier
+  // test of this process left current) it answers after.
+  const int before = bible_lookup("Ps 9:20");
+  const std::string before_text = before == 0 ? orvo_text_last() : bible_last_error();
   Result r = read("kjv, SYNODAL", "Ps 9:19-22");
   ASSERT_EQ(r.rc, 0) << orvo_reader_last_error();
   EXPECT_EQ(r.versions, (std::vector<std::string>{"kjv", "synodal"}));
@@ -258,7 +262,8 @@ TEST(ReaderPassage, SynodalPsalmBesideKjv) {
   EXPECT_NE(r.texts[1][1].find("Господи"), std::string::npos) << r.texts[1][1];
   // the versions are read from the process's corpus: the thread's core
   // state is left as it was
-  EXPECT_EQ(bible_lookup("Ps 9:20"), -1);
+  ASSERT_EQ(bible_lookup("Ps 9:20"), before);
+  EXPECT_EQ(before == 0 ? orvo_text_last() : bible_last_error(), before_text);
 
   // the long psalm: 176 verses in kjv's 119 and synodal's 118; 7 in synodal's 119
   Result p = read("synodal,kjv", "Ps 119");
