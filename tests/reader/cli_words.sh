@@ -6,25 +6,8 @@ set -u
 tool="$1"
 texts="$2"
 words="$3"
-export LC_ALL=C.UTF-8
-fails=0
-
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-
-# text VERSION BOOK CHAPTER VERSE: the verse as the version's data has it.
-text() {
-  zcat "$texts/$1.tsv.gz" | awk -F'\t' -v b="$2" -v c="$3" -v v="$4" \
-    '$1 == b && $2 == c && $3 == v { print $4; exit }'
-}
-
-run() {
-  local e
-  e="$(mktemp)"
-  out="$("$tool" "$@" 2>"$e")"
-  rc=$?
-  err="$(cat "$e")"
-  rm -f "$e"
-}
+# shellcheck source=cli_lib.sh
+. "$(dirname "$0")/cli_lib.sh"
 
 # The table: the verse, its text, then one word a line.
 run words "John 3:16"
