@@ -12,15 +12,10 @@ cd "$(dirname "$0")/.."
 BIN="${1:-build/orvo-bible}"
 SECS="${2:-10}"
 
-if ! command -v wrk >/dev/null; then
-  echo "serve.sh: installing wrk (Debian package) for the benchmark"
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get install -y -qq wrk >/dev/null
-fi
+# shellcheck source=SCRIPTDIR/wrk.sh
+. bench/wrk.sh
 [ -x "$BIN" ] || { echo "serve.sh: $BIN not found; run make build first" >&2; exit 2; }
 
-cores=$(nproc)
-wrk_threads=$(( cores >= 8 ? cores / 4 : 2 ))
 out=$(mktemp); err=$(mktemp)
 "$BIN" serve --port 0 --preload kjv,byz,synodal >"$out" 2>"$err" &
 pid=$!
@@ -36,19 +31,7 @@ search="/v1/search?q=%CE%BB%CF%8C%CE%B3%CE%BF%CF%82&versions=byz&limit=20"   # Î
 curl -sf "$base$search" >/dev/null || search=""
 
 # run NAME PATH CONNECTIONS -> "rps p50_ms p99_ms"
-run() {
-  local res
-  res=$(wrk -t "$wrk_threads" -c "$3" -d "${SECS}s" --latency "$base$2")
-  local rps p50 p99 errors
-  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$res")
-  p50=$(awk '$1=="50%" {print $2}' <<<"$res")
-  p99=$(awk '$1=="99%" {print $2}' <<<"$res")
-  errors=$(awk '/Non-2xx|Socket errors/' <<<"$res")
-  [ -n "$errors" ] && echo "  ($1: $errors)" >&2
-  echo "$rps $(ms "$p50") $(ms "$p99")"
-}
-# wrk prints 123.00us, 1.23ms or 1.02s
-ms() { awk -v v="$1" 'BEGIN { n=v+0; if (v ~ /us$/) n/=1000; else if (v ~ /ms$/) n=n; else if (v ~ /s$/) n*=1000; printf "%.3f", n }'; }
+run() { wrk_measure "$1" "$3" "$base$2"; }
 
 printf "\n%-10s %5s %12s %9s %9s %9s\n" endpoint conns req/s p50_ms p99_ms x_healthz
 for c in 64 256; do

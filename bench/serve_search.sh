@@ -15,20 +15,14 @@ cd "$(dirname "$0")/.."
 BIN="${1:-build/orvo-bible}"
 SECS="${2:-10}"
 
-if ! command -v wrk >/dev/null; then
-  echo "serve_search.sh: installing wrk (Debian package) for the benchmark"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get install -y -qq wrk >/dev/null
-fi
+# shellcheck source=SCRIPTDIR/wrk.sh
+. bench/wrk.sh
 [ -x "$BIN" ] || {
   echo "serve_search.sh: $BIN not found; run make build first" >&2
   exit 2
 }
 
 versions="kjv,lsg,luther,synodal,cuv,byz,wlc,vulgate"
-cores=$(nproc)
-wrk_threads=$((cores >= 8 ? cores / 4 : 2))
 out=$(mktemp)
 err=$(mktemp)
 mix=$(mktemp --suffix=.lua)
@@ -81,21 +75,7 @@ for q in "${queries[@]}"; do
 done
 echo "server: $(sed 's/^orvo-bible serve: //' "$out"), wrk: $wrk_threads threads, ${SECS}s a run, $cores cores shared"
 
-# wrk prints 123.00us, 1.23ms or 1.02s
-ms() { awk -v v="$1" 'BEGIN { n=v+0; if (v ~ /us$/) n/=1000; else if (v ~ /ms$/) n=n; else if (v ~ /s$/) n*=1000; printf "%.3f", n }'; }
-# run NAME CONNECTIONS WRK_ARGS... -> "rps p50_ms p99_ms"
-run() {
-  local name=$1 conns=$2 res
-  shift 2
-  res=$(wrk -t "$wrk_threads" -c "$conns" -d "${SECS}s" --latency "$@")
-  local rps p50 p99 errors
-  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$res")
-  p50=$(awk '$1=="50%" {print $2}' <<<"$res")
-  p99=$(awk '$1=="99%" {print $2}' <<<"$res")
-  errors=$(awk '/Non-2xx|Socket errors/' <<<"$res")
-  [ -n "$errors" ] && echo "  ($name: $errors)" >&2
-  echo "$rps $(ms "$p50") $(ms "$p99")"
-}
+run() { wrk_measure "$@"; }
 
 c=64
 printf "\n%-22s %5s %10s %8s %8s %9s %9s\n" endpoint conns req/s p50_ms p99_ms x_healthz x_passage

@@ -1,12 +1,16 @@
 // What the build-time generators share: reading a gzip-compressed text file
-// line by line, and stopping the build with "file:line: reason".
+// line by line, cutting a line into fields, and stopping the build with
+// "file:line: reason".
 #ifndef ORVO_GEN_LINES_H
 #define ORVO_GEN_LINES_H
 
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <stdint.h>
+
 #include <string>
+#include <vector>
 
 #include <zlib.h>
 
@@ -49,6 +53,22 @@ void gen_each_line(const std::string &path, F row) {
     gen_die(path, why);
   }
   gzclose(f);
+}
+
+// The fields of line between the separators sep, at most max of them (the
+// last then holds the rest of the line).
+inline std::vector<std::string> gen_split(const std::string &line, char sep,
+                                          size_t max = SIZE_MAX) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (out.size() + 1 < max) {
+    size_t t = line.find(sep, at);
+    if (t == std::string::npos) break;
+    out.push_back(line.substr(at, t - at));
+    at = t + 1;
+  }
+  out.push_back(line.substr(at));
+  return out;
 }
 
 #endif

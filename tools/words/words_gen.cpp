@@ -33,19 +33,6 @@ std::string text(const char *a, const std::string &b, const char *c = "") {
   return s;
 }
 
-std::vector<std::string> split(const std::string &line, char sep) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    size_t t = line.find(sep, at);
-    if (t == std::string::npos) break;
-    out.push_back(line.substr(at, t - at));
-    at = t + 1;
-  }
-  out.push_back(line.substr(at));
-  return out;
-}
-
 long number_of(const std::string &s, const std::string &where, long lo, long hi) {
   if (s.empty() || s.size() > 6) gen_die(where, text("expected a number, not \"", s, "\""));
   for (char ch : s)
@@ -236,7 +223,7 @@ void lay_out(List &l, std::vector<uint32_t> &words, std::map<std::vector<uint32_
 std::map<uint32_t, std::vector<std::string>> text_words(const std::string &path, bool hebrew) {
   std::map<uint32_t, std::vector<std::string>> out;
   gen_each_line(path, [&](const std::string &line, const std::string &where) {
-    std::vector<std::string> f = split(line, '\t');
+    std::vector<std::string> f = gen_split(line, '\t');
     if (f.size() < 4) gen_die(where, "expected book, chapter, verse and text");
     const long book = number_of(f[0], where, 1, 255);
     if (hebrew ? book > 39 : (book < 40 || book > 66)) return;
@@ -350,7 +337,7 @@ int main(int argc, char **argv) {
   std::map<std::pair<int, int>, size_t> entry_of;  // (hebrew, number) -> entry
   gen_each_line(words_dir + "/strongs.tsv.gz",
                 [&](const std::string &line, const std::string &where) {
-                  std::vector<std::string> f = split(line, '\t');
+                  std::vector<std::string> f = gen_split(line, '\t');
                   if (f.size() != 1 + WORDS_ENTRY_FIELDS) gen_die(where, "expected 8 fields");
                   if (f[0].size() < 2 || (f[0][0] != 'H' && f[0][0] != 'G'))
                     gen_die(where, text("bad number ", f[0]));
@@ -383,7 +370,7 @@ int main(int argc, char **argv) {
   // Hebrew.
   gen_each_line(words_dir + "/hebrew_oshb.tsv.gz",
                 [&](const std::string &line, const std::string &where) {
-                  std::vector<std::string> f = split(line, '\t');
+                  std::vector<std::string> f = gen_split(line, '\t');
                   if (f.size() != 11) gen_die(where, "expected 11 fields");
                   const uint32_t ref = ref_of(f, where, false);
                   int n = 0;
@@ -416,7 +403,7 @@ int main(int argc, char **argv) {
   for (int li = WORDS_RP2018; li <= WORDS_TR1894; li++) {
     gen_each_line(words_dir + "/" + greek_files[li] + ".tsv.gz",
                   [&](const std::string &line, const std::string &where) {
-                    std::vector<std::string> f = split(line, '\t');
+                    std::vector<std::string> f = gen_split(line, '\t');
                     if (f.size() != 8) gen_die(where, "expected 8 fields");
                     if (f[7] != greek_editions[li])
                       gen_die(where, text("edition is not ", greek_editions[li]));

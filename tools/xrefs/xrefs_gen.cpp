@@ -35,19 +35,6 @@ long number_of(const std::string &s, const std::string &where) {
   return strtol(s.c_str(), nullptr, 10);
 }
 
-std::vector<std::string> split(const std::string &line, char sep, size_t max) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (out.size() + 1 < max) {
-    size_t t = line.find(sep, at);
-    if (t == std::string::npos) break;
-    out.push_back(line.substr(at, t - at));
-    at = t + 1;
-  }
-  out.push_back(line.substr(at));
-  return out;
-}
-
 typedef std::tuple<int, int, int> Ref;  // book, chapter, verse
 
 struct Pair {
@@ -123,7 +110,7 @@ int main(int argc, char **argv) {
   // The King James numbering: the last verse of each chapter of books 1-66.
   std::map<std::pair<int, int>, int> last;
   gen_each_line(kjv, [&](const std::string &line, const std::string &where) {
-    std::vector<std::string> f = split(line, '\t', 4);
+    std::vector<std::string> f = gen_split(line, '\t', 4);
     if (f.size() < 4) gen_die(where, "expected book, chapter, verse and text");
     long b = number_of(f[0], where), c = number_of(f[1], where), v = number_of(f[2], where);
     if (b < 1 || b > 66) return;
@@ -138,7 +125,7 @@ int main(int argc, char **argv) {
   // The pairs.
   std::vector<Pair> pairs;
   gen_each_line(pairs_path, [&](const std::string &line, const std::string &where) {
-    std::vector<std::string> f = split(line, '\t', 11);
+    std::vector<std::string> f = gen_split(line, '\t', 11);
     if (f.size() != 10) gen_die(where, "expected 10 fields, found " + std::to_string(f.size()));
     long n[10];
     for (int i = 0; i < 10; i++) n[i] = number_of(f[i], where);
