@@ -438,21 +438,31 @@ uint32_t place_verse(uint64_t p) { return (uint32_t)(p >> 32); }
 uint32_t place_first(uint64_t p) { return (uint32_t)(p >> 16) & 0xFFFF; }
 uint32_t place_last(uint64_t p) { return (uint32_t)p & 0xFFFF; }
 
-// The dictionary words word node n stands for, appended to ids.
+// The dictionary words word node n stands for, their postings keys
+// appended to ids (at most one past the limit: more is refused).
 int word_ids(Ev *e, const QueryNode &n, std::vector<uint32_t> *ids) {
   const WordIndex *ix = e->ix;
+  const size_t most = (size_t)ORVO_READER_QUERY_MAX_EXPANSION;
   if (n.prefix) {
-    uint32_t lo, hi;
-    word_index_prefix(ix, n.text.data(), n.text.size(), &lo, &hi);
-    for (uint32_t i = lo; i < hi; i++) ids->push_back(i);
+    WordCursor c;
+    word_index_seek(ix, n.text.data(), n.text.size(), &c);
+    for (; !word_index_end(&c) && c.len >= n.text.size() &&
+           memcmp(c.word, n.text.data(), n.text.size()) == 0 && ids->size() <= most;
+         word_index_next(&c))
+      ids->push_back(c.post);
   } else if (e->q->whole) {
     const uint32_t id = word_index_find(ix, n.text.data(), n.text.size());
     if (id != UINT32_MAX) ids->push_back(id);
   } else {
-    for (uint32_t i = 0; i < ix->terms; i++) {
-      const uint32_t a = ix->term_off[i], b = ix->term_off[i + 1];
-      if (b - a >= n.text.size() && memmem(ix->pool + a, b - a, n.text.data(), n.text.size()))
-        ids->push_back(i);
+    // The words that hold the text: found in the pool of words at once.
+    const char *pool = ix->pool, *end = pool + ix->pool_len;
+    for (const char *at = pool;
+         ids->size() <= most && (at = static_cast<const char *>(memmem(
+                                     at, (size_t)(end - at), n.text.data(), n.text.size())));) {
+      WordCursor c;
+      word_index_at_pool(ix, (size_t)(at - pool), &c);
+      ids->push_back(c.post);
+      at = c.word + c.len + 1;  // on from the next word
     }
   }
   if (ids->size() > (size_t)ORVO_READER_QUERY_MAX_EXPANSION) {
@@ -475,52 +485,36 @@ std::vector<uint64_t> word_places(Ev *e, const QueryNode &n) {
   if (word_ids(e, n, &ids) != 0) return out;
   const WordIndex *ix = e->ix;
   size_t total = 0;
-  for (uint32_t id : ids) total += ix->post_start[id + 1] - ix->post_start[id];
+  for (uint32_t id : ids) total += word_index_places(ix, id);
   if (ids.empty()) return out;
-  if (ids.size() == 1 || total < ix->verses / 8) {
-    // One word: its postings are in order. A few places of several: sorted.
-    out.reserve(total);
-    for (uint32_t id : ids)
-      for (uint32_t j = ix->post_start[id]; j < ix->post_start[id + 1]; j++)
-        out.push_back(place(ix->post_verse[j], ix->post_pos[j], ix->post_pos[j]));
-    if (ids.size() > 1) std::sort(out.begin(), out.end());
+  out.reserve(total);
+  PostingsCursor c;
+  for (uint32_t id : ids) {
+    word_index_postings(ix, id, &c);
+    postings_each(&c, [&](uint32_t v, const uint16_t *pos, uint32_t count) {
+      for (uint32_t j = 0; j < count; j++) out.push_back(place(v, pos[j], pos[j]));
+    });
+  }
+  if (ids.size() == 1) return out;  // one word: its postings are in order
+  if (total < ix->verses / 8) {
+    std::sort(out.begin(), out.end());  // a few places of several words
     return out;
   }
   // Several words: the places laid out by verse (a counting sort, linear in
   // the postings), then each verse's few places put in order.
   std::vector<uint32_t> at(ix->verses + 1, 0);
-  for (uint32_t id : ids)
-    for (uint32_t j = ix->post_start[id]; j < ix->post_start[id + 1]; j++)
-      at[ix->post_verse[j] + 1]++;
+  for (uint64_t x : out) at[place_verse(x) + 1]++;
   for (uint32_t k = 1; k <= ix->verses; k++) at[k] += at[k - 1];
-  out.resize(total);
+  std::vector<uint64_t> sorted(total);
   std::vector<uint32_t> fill(at.begin(), at.end() - 1);
-  for (uint32_t id : ids)
-    for (uint32_t j = ix->post_start[id]; j < ix->post_start[id + 1]; j++) {
-      const uint32_t v = ix->post_verse[j];
-      out[fill[v]++] = place(v, ix->post_pos[j], ix->post_pos[j]);
-    }
+  for (uint64_t x : out) sorted[fill[place_verse(x)]++] = x;
   for (uint32_t k = 0; k < ix->verses; k++)
-    if (at[k + 1] - at[k] > 1) std::sort(out.begin() + at[k], out.begin() + at[k + 1]);
-  return out;
+    if (at[k + 1] - at[k] > 1) std::sort(sorted.begin() + at[k], sorted.begin() + at[k + 1]);
+  return sorted;
 }
 
 // A phrase: word i of it at the place of the first word plus i. Each
 // word's places are moved back by i, intersected rarest first.
-// Whether word w's postings hold (verse v, position p): a binary search.
-bool posting_at(const WordIndex *ix, uint32_t w, uint32_t v, uint32_t p) {
-  uint32_t lo = ix->post_start[w], hi = ix->post_start[w + 1];
-  const uint64_t key = (uint64_t)v << 16 | p;
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    if (((uint64_t)ix->post_verse[mid] << 16 | ix->post_pos[mid]) < key)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo < ix->post_start[w + 1] &&
-         ((uint64_t)ix->post_verse[lo] << 16 | ix->post_pos[lo]) == key;
-}
 
 // A phrase of whole words, none a prefix: the places of its rarest word,
 // each checked for the others at their positions in their postings, so a
@@ -537,20 +531,26 @@ bool plain_phrase(Ev *e, const QueryNode &n, std::vector<uint64_t> *out) {
     ids.push_back(id);
   }
   size_t rare = 0;
-  for (size_t i = 1; i < ids.size(); i++)
-    if (ix->post_start[ids[i] + 1] - ix->post_start[ids[i]] <
-        ix->post_start[ids[rare] + 1] - ix->post_start[ids[rare]])
-      rare = i;
-  const uint32_t span = (uint32_t)ids.size() - 1;
-  for (uint32_t j = ix->post_start[ids[rare]]; j < ix->post_start[ids[rare] + 1]; j++) {
-    const uint32_t v = ix->post_verse[j], p = ix->post_pos[j];
-    if (p < rare || p - rare + span > WORD_INDEX_MAX_POSITION) continue;
-    const uint32_t first = p - (uint32_t)rare;
-    bool all = true;
-    for (size_t i = 0; all && i < ids.size(); i++)
-      if (i != rare) all = posting_at(ix, ids[i], v, first + (uint32_t)i);
-    if (all) out->push_back(place(v, first, first + span));
+  std::vector<uint32_t> places(ids.size());
+  for (size_t i = 0; i < ids.size(); i++) {
+    places[i] = word_index_places(ix, ids[i]);
+    if (places[i] < places[rare]) rare = i;
   }
+  const uint32_t span = (uint32_t)ids.size() - 1;
+  // A cursor on each word's postings, moved on with the candidates.
+  std::vector<PostingsCursor> cur(ids.size());
+  for (size_t i = 0; i < ids.size(); i++) word_index_postings(ix, ids[i], &cur[i]);
+  postings_each(&cur[rare], [&](uint32_t v, const uint16_t *pos, uint32_t count) {
+    for (uint32_t j = 0; j < count; j++) {
+      const uint32_t p = pos[j];
+      if (p < rare || p - rare + span > WORD_INDEX_MAX_POSITION) continue;
+      const uint32_t first = p - (uint32_t)rare;
+      bool all = true;
+      for (size_t i = 0; all && i < ids.size(); i++)
+        if (i != rare) all = postings_has(&cur[i], v, first + (uint32_t)i);
+      if (all) out->push_back(place(v, first, first + span));
+    }
+  });
   return true;
 }
 
@@ -668,23 +668,17 @@ std::vector<uint32_t> minus(const std::vector<uint32_t> &a, const std::vector<ui
 bool regex_candidates(const WordIndex *ix, const QueryNode &n, std::vector<uint32_t> *out) {
   const size_t most = ix->verses / 4;
   for (const std::string &a : n.atoms) {
-    const char *pool = ix->pool, *end = pool + ix->term_off[ix->terms];
-    uint32_t term = 0;
+    const char *pool = ix->pool, *end = pool + ix->pool_len;
     for (const char *at = pool;
          (at = static_cast<const char *>(memmem(at, (size_t)(end - at), a.data(), a.size())));) {
-      const uint32_t off = (uint32_t)(at - pool);
-      // The word holding off, on from the last one found.
-      term = (uint32_t)(std::upper_bound(ix->term_off + term, ix->term_off + ix->terms + 1, off) -
-                        ix->term_off) -
-             1;
-      if (off + a.size() <= ix->term_off[term + 1]) {
-        for (uint32_t i = ix->post_start[term]; i < ix->post_start[term + 1]; i++)
-          out->push_back(ix->post_verse[i]);
-        if (out->size() > 4 * most) return false;
-        at = pool + ix->term_off[term + 1];  // the word's verses are in
-      } else {
-        at++;
-      }
+      // The word holding the atom (no word holds a NUL): its verses are in.
+      WordCursor w;
+      word_index_at_pool(ix, (size_t)(at - pool), &w);
+      PostingsCursor c;
+      word_index_postings(ix, w.post, &c);
+      postings_each_verse(&c, [&](uint32_t v) { out->push_back(v); });
+      if (out->size() > 4 * most) return false;
+      at = w.word + w.len + 1;
     }
   }
   for (uint32_t k = 0; k < ix->verses; k++)

@@ -4,7 +4,8 @@
 // number in order of first sight (a hash table over views of the copy,
 // which outlives the index); the dictionary is then sorted, the postings
 // counted per word, laid out word by word and filled by a second pass in
-// verse order, so each word's postings come out sorted without a sort.
+// verse order, so each word's postings come out sorted without a sort, and
+// packed word by word.
 #include "word_index.h"
 
 #include <string.h>
@@ -74,14 +75,12 @@ int build(const char *fn, const FoldedVersion *fv, WordIndex *ix) {
     std::sort(order.begin(), order.end(),
               [&](uint32_t a, uint32_t b) { return words[a] < words[b]; });
     std::vector<uint32_t> rank(words.size());
-    std::vector<uint32_t> term_off(words.size() + 1);
     std::vector<char> pool;
     for (uint32_t r = 0; r < order.size(); r++) {
       rank[order[r]] = r;
-      term_off[r] = (uint32_t)pool.size();
       pool.insert(pool.end(), words[order[r]].begin(), words[order[r]].end());
+      pool.push_back('\0');
     }
-    term_off[words.size()] = (uint32_t)pool.size();
     std::vector<uint32_t> post_start(words.size() + 1, 0);
     for (uint32_t id : tokens) post_start[rank[id] + 1]++;
     for (size_t i = 1; i < post_start.size(); i++) post_start[i] += post_start[i - 1];
@@ -96,24 +95,46 @@ int build(const char *fn, const FoldedVersion *fv, WordIndex *ix) {
         post_pos[fill[r]] = (uint16_t)p;
         fill[r]++;
       }
+    // Each word's postings packed, one after another, with their lengths,
+    // and where each bucket of words begins.
+    std::vector<uint8_t> data, lens;
+    std::vector<uint32_t> bucket_pool, bucket_lens, bucket_post;
+    data.reserve(tokens.size() + tokens.size() / 2);
+    size_t word_at = 0;
+    for (uint32_t r = 0; r < words.size(); r++) {
+      if (r % WORD_INDEX_BUCKET == 0) {
+        bucket_pool.push_back((uint32_t)word_at);
+        bucket_lens.push_back((uint32_t)lens.size());
+        bucket_post.push_back((uint32_t)data.size());
+      }
+      word_at += words[order[r]].size() + 1;
+      const size_t before = data.size();
+      postings_encode(post_verse.data() + post_start[r], post_pos.data() + post_start[r],
+                      post_start[r + 1] - post_start[r], &data);
+      postings_put_varint((uint32_t)(data.size() - before), &lens);
+    }
+    data.resize(data.size() + POSTINGS_PAD, 0);
     ix->terms = (uint32_t)words.size();
-    ix->term_off = copy_out(term_off);
     ix->pool = copy_out(pool);
-    ix->post_start = copy_out(post_start);
-    ix->post_verse = copy_out(post_verse);
-    ix->post_pos = copy_out(post_pos);
+    ix->pool_len = pool.size();
+    ix->lens = copy_out(lens);
+    ix->buckets = (uint32_t)bucket_pool.size();
+    ix->bucket_pool = copy_out(bucket_pool);
+    ix->bucket_lens = copy_out(bucket_lens);
+    ix->bucket_post = copy_out(bucket_post);
+    ix->data = copy_out(data);
     ix->verse_words = copy_out(verse_words);
     ix->verses_with_words = (uint32_t)with_words;
     ix->avg_words = with_words ? (double)total_words / (double)with_words : 1.0;
     ix->postings = tokens.size();
-    ix->bytes = sizeof *ix + term_off.size() * 4 + pool.size() + post_start.size() * 4 +
-                tokens.size() * 6 + verse_words.size() * 2;
+    ix->bytes = sizeof *ix + pool.size() + lens.size() + bucket_pool.size() * 12 + data.size() +
+                verse_words.size() * 2;
   } catch (const std::bad_alloc &) {
     word_index_release(ix);
     return reader_oom(fn);
   }
-  if (!ix->term_off || !ix->pool || !ix->post_start || !ix->post_verse || !ix->post_pos ||
-      !ix->verse_words) {
+  if (!ix->pool || !ix->lens || !ix->bucket_pool || !ix->bucket_lens || !ix->bucket_post ||
+      !ix->data || !ix->verse_words) {
     word_index_release(ix);
     return reader_oom(fn);
   }
@@ -153,24 +174,28 @@ struct IndexesRelease {
   }
 } g_indexes_release;
 
-int compare(const WordIndex *ix, uint32_t i, const char *w, size_t n) {
-  const size_t len = ix->term_off[i + 1] - ix->term_off[i];
-  const int c = memcmp(ix->pool + ix->term_off[i], w, len < n ? len : n);
+// The order of the NUL-ended word at a and w[0 .. n).
+int compare(const char *a, const char *w, size_t n) {
+  const size_t len = strlen(a);
+  const int c = memcmp(a, w, len < n ? len : n);
   if (c) return c;
   return len < n ? -1 : len > n ? 1 : 0;
 }
 
-// The first word not below w[0 .. n).
-uint32_t lower_bound(const WordIndex *ix, const char *w, size_t n) {
-  uint32_t lo = 0, hi = ix->terms;
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    if (compare(ix, mid, w, n) < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
+// The cursor at the first word of bucket b.
+void at_bucket(const WordIndex *ix, uint32_t b, WordCursor *c) {
+  c->ix = ix;
+  c->id = b * WORD_INDEX_BUCKET;
+  if (b >= ix->buckets) {
+    c->id = ix->terms;
+    c->word = ix->pool + ix->pool_len;
+    c->len = 0;
+    return;
   }
-  return lo;
+  c->word = ix->pool + ix->bucket_pool[b];
+  c->len = strlen(c->word);
+  c->lens = ix->lens + ix->bucket_lens[b];
+  c->post = ix->bucket_post[b];
 }
 
 }  // namespace
@@ -188,7 +213,7 @@ bool word_next(const char *t, size_t n, size_t *pos, size_t *start, size_t *end)
     }
     int32_t cp;
     const size_t len = uni_decode(s + i, n - i, &cp);
-    if (uni_is_word_char(cp) && !uni_is_mark(cp)) break;
+    if ((uni_word_class(cp) & (UNI_WORD_CHAR | UNI_WORD_MARK)) == UNI_WORD_CHAR) break;
     i += len;
   }
   if (i >= n) {
@@ -208,10 +233,11 @@ bool word_next(const char *t, size_t n, size_t *pos, size_t *start, size_t *end)
     }
     int32_t cp;
     const size_t len = uni_decode(s + i, n - i, &cp);
-    if (!uni_is_word_char(cp)) break;
-    if (!uni_is_mark(cp)) {
+    const unsigned cls = uni_word_class(cp);
+    if (!(cls & UNI_WORD_CHAR)) break;
+    if (!(cls & UNI_WORD_MARK)) {
       // A character of its own ends the word before it and is one by itself.
-      const bool is_own = uni_is_own_word(cp);
+      const bool is_own = cls & UNI_WORD_OWN;
       if (!first && (own || is_own)) break;
       own = is_own;
     }
@@ -232,32 +258,67 @@ const WordIndex *word_index_get(const char *fn, const FoldedVersion *fv, WordInd
 }
 
 void word_index_release(WordIndex *ix) {
-  reader_free(ix->term_off);
   reader_free(ix->pool);
-  reader_free(ix->post_start);
-  reader_free(ix->post_verse);
-  reader_free(ix->post_pos);
+  reader_free(ix->lens);
+  reader_free(ix->bucket_pool);
+  reader_free(ix->bucket_lens);
+  reader_free(ix->bucket_post);
+  reader_free(ix->data);
   reader_free(ix->verse_words);
   memset(ix, 0, sizeof *ix);
 }
 
-void word_index_prefix(const WordIndex *ix, const char *w, size_t n, uint32_t *lo, uint32_t *hi) {
-  *lo = lower_bound(ix, w, n);
-  uint32_t l = *lo, h = ix->terms;  // words from l on that begin with w, up to h
-  while (l < h) {
-    const uint32_t mid = l + (h - l) / 2;
-    const size_t len = ix->term_off[mid + 1] - ix->term_off[mid];
-    if (len >= n && memcmp(ix->pool + ix->term_off[mid], w, n) == 0)
-      l = mid + 1;
-    else
-      h = mid;
+bool word_index_next(WordCursor *c) {
+  if (word_index_end(c)) return false;
+  c->id++;
+  c->word += c->len + 1;
+  if (word_index_end(c)) {
+    c->len = 0;
+    return false;
   }
-  *hi = l;
+  c->len = strlen(c->word);
+  const uint8_t *p = c->lens;
+  c->post += postings_get_varint(&p);
+  c->lens = p;
+  return true;
+}
+
+void word_index_first(const WordIndex *ix, WordCursor *c) { at_bucket(ix, 0, c); }
+
+void word_index_seek(const WordIndex *ix, const char *w, size_t n, WordCursor *c) {
+  // The last bucket whose first word is not above w, then a walk in it.
+  uint32_t lo = 0, hi = ix->buckets;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (compare(ix->pool + ix->bucket_pool[mid], w, n) <= 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  at_bucket(ix, lo ? lo - 1 : 0, c);
+  while (!word_index_end(c) && compare(c->word, w, n) < 0) word_index_next(c);
+}
+
+void word_index_at_pool(const WordIndex *ix, size_t off, WordCursor *c) {
+  const uint32_t *b = std::upper_bound(ix->bucket_pool, ix->bucket_pool + ix->buckets, off);
+  at_bucket(ix, (uint32_t)(b - ix->bucket_pool) - 1, c);
+  while (!word_index_end(c) && (size_t)(c->word - ix->pool) + c->len < off) word_index_next(c);
+}
+
+void word_index_postings(const WordIndex *ix, uint32_t post, PostingsCursor *c) {
+  postings_open(ix->data + post, c);
+}
+
+uint32_t word_index_places(const WordIndex *ix, uint32_t post) {
+  PostingsCursor c;
+  word_index_postings(ix, post, &c);
+  return c.places;
 }
 
 uint32_t word_index_find(const WordIndex *ix, const char *w, size_t n) {
-  const uint32_t i = lower_bound(ix, w, n);
-  return i < ix->terms && compare(ix, i, w, n) == 0 ? i : UINT32_MAX;
+  WordCursor c;
+  word_index_seek(ix, w, n, &c);
+  return !word_index_end(&c) && c.len == n && memcmp(c.word, w, n) == 0 ? c.post : UINT32_MAX;
 }
 
 bool word_index_built(int row, unsigned flags) {
