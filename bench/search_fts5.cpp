@@ -173,15 +173,27 @@ int main(int argc, char **argv) {
   orvo_reader_search("faith", all.c_str(), nullptr, ORVO_READER_CASE | ORVO_READER_MARKS, 1);
   const double first_scan = ms_since(t);
   const long rss1 = rss_kb();
+  const unsigned long long used1 = orvo_reader_memory_used();
   t = Clock::now();
   long dummy;
   ours("faith", &dummy);
   const double first_index = ms_since(t);
   const long rss2 = rss_kb();
+  const double index_mb = (double)(orvo_reader_memory_used() - used1) / 1e6;
+  double text_mb = 0;
+  {
+    sqlite3_stmt *st;
+    sqlite3_prepare_v2(db, "SELECT sum(length(CAST(text AS BLOB))) FROM v", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) text_mb = (double)sqlite3_column_int64(st, 0) / 1e6;
+    sqlite3_finalize(st);
+  }
   printf("first phrase search (corpora and folded copies): %.0f ms, +%.0f MB\n", first_scan,
          (rss1 - rss0) / 1024.0);
-  printf("first language search (the word indexes): %.0f ms, index +%.0f MB of memory\n\n",
-         first_index, (rss2 - rss1) / 1024.0);
+  printf("first language search (the word indexes): %.0f ms, +%.0f MB of memory\n", first_index,
+         (rss2 - rss1) / 1024.0);
+  printf(
+      "the word indexes, positions in: %.1f MB, %.2fx the %.1f MB of verse text (goal <= 0.30x)\n\n",
+      index_mb, text_mb > 0 ? index_mb / text_mb : 0.0, text_mb);
 
   printf("%-26s %9s %9s %10s %10s %7s\n", "query (warm, 39 versions)", "ours", "FTS5", "ours ms",
          "FTS5 ms", "ratio");
