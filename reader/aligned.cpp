@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "aligned.h"
 #include "booknames.h"
 #include "reader_context.h"
@@ -518,15 +520,17 @@ size_t reader_english_ref(const char *version_id, int book, int chapter, int ver
   int n = vers_version_to_english(vers_profile(version_id), VersRef{book, chapter, verse}, eng,
                                   VERS_MAX_TARGETS);
   if (n <= 0 || size == 0) return 0;
-  int len;
-  if (n == 1 || eng[n - 1].book != eng[0].book || eng[n - 1].chapter != eng[0].chapter)
-    len = snprintf(out, size, "%s %d:%d", reader_book_name(eng[0].book), eng[0].chapter,
-                   eng[0].verse);
-  else
-    len = snprintf(out, size, "%s %d:%d\u2013%d", reader_book_name(eng[0].book), eng[0].chapter,
-                   eng[0].verse, eng[n - 1].verse);
-  if (len < 0) return 0;
-  return (size_t)len < size ? (size_t)len : size - 1;
+  size_t len = reader_put_named_ref(out, size, reader_book_name(eng[0].book), eng[0].chapter,
+                                    eng[0].verse);
+  if (n == 1 || eng[n - 1].book != eng[0].book || eng[n - 1].chapter != eng[0].chapter) return len;
+  // A range of verses: "C:V\u2013W".
+  char to[4 + ORVO_UINT_DIGITS_MAX];
+  memcpy(to, "\u2013", 3);
+  const size_t k = 3 + orvo_put_uint(to + 3, (uint32_t)eng[n - 1].verse);
+  const size_t tail = std::min(k, size - 1 - len);
+  memcpy(out + len, to, tail);
+  out[len + tail] = '\0';
+  return len + tail;
 }
 
 extern "C" int orvo_reader_aligned(const char *versions, const char *passage) {

@@ -33,6 +33,7 @@
 #include "json_out.h"
 #include "orvo_utf8.h"
 #include "orvo_bible_reader.h"
+#include "passage.h"
 #include "query.h"
 #include "search_books.h"
 #include "search_match.h"
@@ -90,6 +91,21 @@ struct Search {
   }
 };
 
+// Whether t[0 .. n) is ASCII without a CR.
+bool plain_ascii(const char *t, size_t n) {
+  size_t i = 0;
+  for (uint64_t w; i + 8 <= n; i += 8) {
+    memcpy(&w, t + i, 8);
+    // A byte of 0x0D in w: its xor with CRs is zero, which the subtraction
+    // of 0x01 from each byte lifts to 0x80 (and no ASCII byte is above 0x7F).
+    const uint64_t cr = w ^ 0x0D0D0D0D0D0D0D0Dull;
+    if ((w | ((cr - 0x0101010101010101ull) & ~cr)) & 0x8080808080808080ull) return false;
+  }
+  for (; i < n; i++)
+    if ((unsigned char)t[i] >= 0x80 || t[i] == '\r') return false;
+  return true;
+}
+
 // The hit object of f, or NULL when out of memory.
 yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
   VersionRun &r = s->runs[(size_t)f.vi];
@@ -122,15 +138,19 @@ yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
   }
   size_t until = 0;
   for (const auto &range : s->ranges) until = std::max(until, range.second);
-  if (fold_prefix_with_spans(s->memo, text, len, until, &s->refold, &s->spans) != 0) return nullptr;
+  // ASCII up to the byte after the last place (no CR, which ends a cluster
+  // with a LF) folds byte for byte: its places are the same in the text.
+  const bool same = plain_ascii(text, std::min(until + 1, len));
+  if (!same && fold_prefix_with_spans(s->memo, text, len, until, &s->refold, &s->spans) != 0)
+    return nullptr;
   yyjson_mut_doc *doc = s->doc;
   yyjson_mut_val *matches = yyjson_mut_arr(doc);
   if (!matches) return nullptr;
   size_t first_start = 0, first_end = 0;
   for (size_t i = 0; i < s->ranges.size(); i++) {
     if (s->ranges[i].first >= s->ranges[i].second) continue;
-    size_t a, b;
-    fold_source_range(&s->spans, s->ranges[i].first, s->ranges[i].second, &a, &b);
+    size_t a = s->ranges[i].first, b = s->ranges[i].second;
+    if (!same) fold_source_range(&s->spans, s->ranges[i].first, s->ranges[i].second, &a, &b);
     if (i == 0) first_start = a, first_end = b;
     yyjson_mut_val *m = yyjson_mut_arr(doc);
     if (!m || !yyjson_mut_arr_add_uint(doc, m, a) || !yyjson_mut_arr_add_uint(doc, m, b) ||
@@ -138,7 +158,7 @@ yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
       return nullptr;
   }
   char ref[128];
-  snprintf(ref, sizeof ref, "%s %d:%d", name, chapter, verse);
+  reader_put_named_ref(ref, sizeof ref, name, chapter, verse);
   char local_ref[256];
   size_t local_len = booknames_local_ref(booknames_lang_of_version(r.shape->id), book, chapter,
                                          verse, local_ref, sizeof local_ref);

@@ -5,6 +5,7 @@
 
 #include "booknames.h"
 #include "door.h"
+#include "passage.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ const char *booknames_show_name(int lang, int book) {
 
 size_t booknames_local_ref(int lang, int book, int chapter, int verse, char *out, size_t size) {
   const char *name = booknames_show_name(lang, book);
-  int n = snprintf(out, size, "%s %d:%d", name ? name : "?", chapter, verse);
-  if (n < 0) return 0;
-  return (size_t)n < size ? (size_t)n : size - 1;
+  return reader_put_named_ref(out, size, name ? name : "?", chapter, verse);
 }
 
 int booknames_langs_of_versions(const char *list, const char **codes, int max) {

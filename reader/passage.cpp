@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "booknames.h"
 #include "reader_context.h"
 #include "json_out.h"
@@ -385,10 +387,22 @@ void reader_release_passage(void) {
 
 size_t reader_put_verse_ref(char *out, VersRef r) {
   const char *name = reader_book_name(r.book);
+  return reader_put_named_ref(out, strlen(name) + READER_REF_NUMBERS, name, r.chapter, r.verse);
+}
+
+size_t reader_put_named_ref(char *out, size_t size, const char *name, int chapter, int verse) {
+  if (size == 0) return 0;
+  char numbers[READER_REF_NUMBERS];
+  size_t k = 0;
+  numbers[k++] = ' ';
+  k += orvo_put_uint(numbers + k, (uint32_t)chapter);
+  numbers[k++] = ':';
+  k += orvo_put_uint(numbers + k, (uint32_t)verse);
   size_t len = strlen(name);
+  if (len > size - 1) len = size - 1;
   memcpy(out, name, len);
-  out[len++] = ' ';
-  len += orvo_put_uint(out + len, (uint32_t)r.chapter);
-  out[len++] = ':';
-  return len + orvo_put_uint(out + len, (uint32_t)r.verse);
+  const size_t tail = std::min(k, size - 1 - len);
+  memcpy(out + len, numbers, tail);
+  out[len + tail] = '\0';
+  return len + tail;
 }

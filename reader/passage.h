@@ -6,8 +6,9 @@
 #include <stddef.h>
 #include <yyjson.h>
 
-#include "grammar.h"
 #include "door.h"
+#include "grammar.h"
+#include "orvo_decimal.h"
 #include "versification.h"
 
 enum { READER_ROWS_MAX = ORVO_READER_ROWS_MAX };
@@ -28,6 +29,13 @@ typedef struct ReaderRows {
 // Writes the verse r as "Book C:V" (English book name) at out, which has
 // room for a book's name and two numbers; returns its length (no NUL).
 size_t reader_put_verse_ref(char *out, VersRef r);
+
+// The most bytes the numbers of a reference take: " C:V" and a NUL.
+enum { READER_REF_NUMBERS = 2 * ORVO_UINT_DIGITS_MAX + 3 };
+
+// Writes "name C:V" at out, NUL-ended, cut to size - 1 bytes; returns its
+// length.
+size_t reader_put_named_ref(char *out, size_t size, const char *name, int chapter, int verse);
 
 int reader_single_chapter_rule(const ReaderVersionSet *set, ReaderRange *r);
 

@@ -74,6 +74,27 @@ int uni_is_own_word(int32_t cp) {
   }
 }
 
+namespace {
+
+unsigned word_class_of(int32_t cp) {
+  return (uni_is_word_char(cp) ? UNI_WORD_CHAR : 0) | (uni_is_mark(cp) ? UNI_WORD_MARK : 0) |
+         (uni_is_own_word(cp) ? UNI_WORD_OWN : 0);
+}
+
+struct WordClasses {
+  unsigned char c[0x10000];
+  WordClasses() {
+    for (int32_t cp = 0; cp < 0x10000; cp++) c[cp] = (unsigned char)word_class_of(cp);
+  }
+};
+
+}  // namespace
+
+unsigned uni_word_class(int32_t cp) {
+  static const WordClasses table;  // filled on first use, by one thread
+  return cp >= 0 && cp < 0x10000 ? table.c[cp] : word_class_of(cp);
+}
+
 int uni_is_blank(int32_t cp) {
   if (cp >= 9 && cp <= 13) return 1;
   const int c = utf8proc_category(cp);

@@ -39,6 +39,12 @@ int uni_is_word_char(int32_t cp);
 // (Korean puts blanks between its words).
 int uni_is_own_word(int32_t cp);
 
+// The three classes above at once, as UNI_WORD_* bits: read from a table of
+// the Basic Multilingual Plane filled from utf8proc once per process, and
+// from utf8proc above it.
+enum { UNI_WORD_CHAR = 1, UNI_WORD_MARK = 2, UNI_WORD_OWN = 4 };
+unsigned uni_word_class(int32_t cp);
+
 // A blank: a space separator, a line or paragraph separator, or a tab, line
 // feed, vertical tab, form feed or carriage return.
 int uni_is_blank(int32_t cp);
