@@ -146,8 +146,8 @@ void postings_block(PostingsCursor *c, uint32_t b) {
 void postings_read(PostingsCursor *c, uint32_t n) {
   // The verse before the block: -1 before block 0.
   uint32_t last = c->decoded ? c->verse[c->decoded - 1]
-                  : c->block  ? get_u32(c->skip + (c->block - 1) * 8)
-                              : UINT32_MAX;
+                  : c->block ? get_u32(c->skip + (c->block - 1) * 8)
+                             : UINT32_MAX;
   for (uint32_t i = c->decoded; i < n; i++) {
     last += unpack_at(c->gaps, c->gap_width, i) + 1;
     c->verse[i] = last;
@@ -160,8 +160,7 @@ bool postings_has(PostingsCursor *c, uint32_t v, uint32_t p) {
   if (!c->blocks) return false;
   // The block that would hold v: the last whose previous verse is below v.
   uint32_t b = c->block == UINT32_MAX ? 0 : c->block;
-  if (c->block == UINT32_MAX ||
-      (c->decoded == c->count && c->verse[c->count - 1] < v) ||
+  if (c->block == UINT32_MAX || (c->decoded == c->count && c->verse[c->count - 1] < v) ||
       (c->block + 1 < c->blocks && get_u32(c->skip + c->block * 8) < v)) {
     uint32_t lo = b, hi = c->blocks;  // blocks from lo on; the answer is below hi
     while (hi - lo > 1) {

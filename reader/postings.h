@@ -89,6 +89,16 @@ void postings_each(PostingsCursor *c, F f) {
   }
 }
 
+// Calls f(verse, places in it) for each verse of the word, in order.
+template <class F>
+void postings_each_count(PostingsCursor *c, F f) {
+  for (uint32_t b = 0; b < c->blocks; b++) {
+    postings_block(c, b);
+    postings_read(c, c->count);
+    for (uint32_t i = 0; i < c->count; i++) f(c->verse[i], c->at[i + 1] - c->at[i]);
+  }
+}
+
 // Calls f(verse) for each verse of the word, in order.
 template <class F>
 void postings_each_verse(PostingsCursor *c, F f) {

@@ -513,6 +513,57 @@ std::vector<uint64_t> word_places(Ev *e, const QueryNode &n) {
   return sorted;
 }
 
+// Whether a word w[0 .. len) of a verse is one word node n stands for (as
+// word_ids finds them in the dictionary).
+bool word_matches(const Query *q, const QueryNode &n, const char *w, size_t len) {
+  const size_t m = n.text.size();
+  if (n.prefix) return len >= m && memcmp(w, n.text.data(), m) == 0;
+  if (q->whole) return len == m && memcmp(w, n.text.data(), m) == 0;
+  return memmem(w, len, n.text.data(), m) != nullptr;
+}
+
+// The verses of word node n, its postings keys into ids: only the verses
+// are read, so a prefix standing for thousands of words costs a pass over
+// their verse lists, not a sort of their places.
+std::vector<uint32_t> word_verses(Ev *e, const QueryNode &n, std::vector<uint32_t> *ids) {
+  std::vector<uint32_t> out;
+  if (word_ids(e, n, ids) != 0) return out;
+  const WordIndex *ix = e->ix;
+  PostingsCursor c;
+  if (ids->size() == 1) {
+    word_index_postings(ix, (*ids)[0], &c);
+    out.reserve(c.verses);
+    postings_each_verse(&c, [&](uint32_t v) { out.push_back(v); });
+    return out;
+  }
+  size_t total = 0;
+  for (uint32_t id : *ids) {
+    word_index_postings(ix, id, &c);
+    total += c.verses;
+  }
+  if (total < ix->verses / 8) {
+    // A few verses of several words: gathered and put in order.
+    out.reserve(total);
+    for (uint32_t id : *ids) {
+      word_index_postings(ix, id, &c);
+      postings_each_verse(&c, [&](uint32_t v) { out.push_back(v); });
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+  // Many: marked in a bitmap of the version's verses, then read off it.
+  std::vector<uint64_t> bits((ix->verses + 63) / 64, 0);
+  for (uint32_t id : *ids) {
+    word_index_postings(ix, id, &c);
+    postings_each_verse(&c, [&](uint32_t v) { bits[v / 64] |= 1ull << (v % 64); });
+  }
+  for (size_t i = 0; i < bits.size(); i++)
+    for (uint64_t b = bits[i]; b; b &= b - 1)
+      out.push_back((uint32_t)(i * 64 + (unsigned)__builtin_ctzll(b)));
+  return out;
+}
+
 // A phrase: word i of it at the place of the first word plus i. Each
 // word's places are moved back by i, intersected rarest first.
 
@@ -594,25 +645,32 @@ std::vector<uint64_t> phrase_places(Ev *e, const QueryNode &n) {
 }
 
 // NEAR/n: a place of each side with at most n words between them, as the
-// place from the first word of either to the last of either.
-std::vector<uint64_t> near_places(Ev *e, const QueryNode &n) {
-  std::vector<uint64_t> a = places_of(e, n.kids[0]);
-  if (e->failed) return {};
-  std::vector<uint64_t> b = places_of(e, n.kids[1]);
-  if (e->failed) return {};
+// place from the first word of either to the last of either. The pairs of
+// a[0 .. na) and b[0 .. nb) (places of either side, ascending) appended to
+// out; with `any`, only whether there is one (out untouched).
+bool near_pairs(const uint64_t *a, size_t na, const uint64_t *b, size_t nb, int64_t d, bool any,
+                std::vector<uint64_t> *out) {
   uint32_t b_span = 0;  // the longest place of b
-  for (uint64_t x : b) b_span = std::max(b_span, place_last(x) - place_first(x));
-  std::vector<uint64_t> out;
-  const int64_t d = n.near;
+  for (size_t j = 0; j < nb; j++) b_span = std::max(b_span, place_last(b[j]) - place_first(b[j]));
   size_t bi = 0;
-  for (size_t ai = 0; ai < a.size(); ai++) {
+  // The places of one verse are found together, put in order and made
+  // unique before the next verse's: sorts of a few, not one of them all.
+  size_t verse_from = out ? out->size() : 0;
+  auto close_verse = [&]() {
+    if (any) return;
+    std::sort(out->begin() + (ptrdiff_t)verse_from, out->end());
+    out->erase(std::unique(out->begin() + (ptrdiff_t)verse_from, out->end()), out->end());
+    verse_from = out->size();
+  };
+  for (size_t ai = 0; ai < na; ai++) {
     const uint32_t v = place_verse(a[ai]);
+    if (ai > 0 && place_verse(a[ai - 1]) != v) close_verse();
     const int64_t as = place_first(a[ai]), ae = place_last(a[ai]);
-    while (bi < b.size() &&
+    while (bi < nb &&
            (place_verse(b[bi]) < v ||
             (place_verse(b[bi]) == v && (int64_t)place_first(b[bi]) + b_span + d + 1 < as)))
       bi++;
-    for (size_t j = bi; j < b.size() && place_verse(b[j]) == v; j++) {
+    for (size_t j = bi; j < nb && place_verse(b[j]) == v; j++) {
       const int64_t bs = place_first(b[j]), be = place_last(b[j]);
       if (bs > ae + d + 1) break;
       int64_t between;
@@ -622,12 +680,61 @@ std::vector<uint64_t> near_places(Ev *e, const QueryNode &n) {
         between = as - be - 1;
       else
         continue;  // the two overlap: one word cannot be both sides
-      if (between <= d)
-        out.push_back(place(v, (uint32_t)std::min(as, bs), (uint32_t)std::max(ae, be)));
+      if (between > d) continue;
+      if (any) return true;
+      out->push_back(place(v, (uint32_t)std::min(as, bs), (uint32_t)std::max(ae, be)));
     }
   }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  close_verse();
+  return false;
+}
+
+// The places of either side of NEAR node n, into a and b.
+bool near_sides(Ev *e, const QueryNode &n, std::vector<uint64_t> *a, std::vector<uint64_t> *b) {
+  *a = places_of(e, n.kids[0]);
+  if (e->failed) return false;
+  *b = places_of(e, n.kids[1]);
+  return !e->failed;
+}
+
+std::vector<uint64_t> near_places(Ev *e, const QueryNode &n) {
+  std::vector<uint64_t> a, b, out;
+  if (near_sides(e, n, &a, &b))
+    near_pairs(a.data(), a.size(), b.data(), b.size(), n.near, false, &out);
+  return out;
+}
+
+// The slice of places p[0 .. n) in verse v.
+std::pair<const uint64_t *, size_t> places_in(const uint64_t *p, size_t n, uint32_t v) {
+  const uint64_t *lo = std::lower_bound(p, p + n, (uint64_t)v << 32);
+  const uint64_t *hi = std::lower_bound(lo, p + n, (uint64_t)(v + 1) << 32);
+  return {lo, (size_t)(hi - lo)};
+}
+
+// The verses with a pair of the sides a and b of a NEAR/d.
+std::vector<uint32_t> near_verses(const std::vector<uint64_t> &a, const std::vector<uint64_t> &b,
+                                  int64_t d) {
+  std::vector<uint32_t> out;
+  size_t ai = 0, bi = 0;
+  while (ai < a.size() && bi < b.size()) {
+    const uint32_t va = place_verse(a[ai]), vb = place_verse(b[bi]);
+    if (va != vb) {
+      if (va < vb)
+        ai = (size_t)(std::lower_bound(a.begin() + (ptrdiff_t)ai, a.end(), (uint64_t)vb << 32) -
+                      a.begin());
+      else
+        bi = (size_t)(std::lower_bound(b.begin() + (ptrdiff_t)bi, b.end(), (uint64_t)va << 32) -
+                      b.begin());
+      continue;
+    }
+    size_t ae = ai, be = bi;
+    while (ae < a.size() && place_verse(a[ae]) == va) ae++;
+    while (be < b.size() && place_verse(b[be]) == va) be++;
+    if (near_pairs(a.data() + ai, ae - ai, b.data() + bi, be - bi, d, true, nullptr))
+      out.push_back(va);
+    ai = ae;
+    bi = be;
+  }
   return out;
 }
 
@@ -774,9 +881,31 @@ std::vector<uint32_t> verses_of(Ev *e, int ni, bool positive) {
   const QueryNode &n = e->q->nodes[(size_t)ni];
   QueryEval *out = e->out;
   switch (n.kind) {
-    case Q_WORD:
-    case Q_PHRASE:
+    case Q_WORD: {
+      std::vector<uint32_t> ids;
+      std::vector<uint32_t> v = word_verses(e, n, &ids);
+      if (positive) {
+        out->leaf_verses[(size_t)ni] = v;
+        out->leaf_ids[(size_t)ni] = std::move(ids);
+        out->leaf[(size_t)ni] = 1;
+      }
+      return v;
+    }
     case Q_NEAR: {
+      // Only the verses now: the pairs are found where they are asked (a
+      // hit's ranges, relevance), from the places of the two sides kept.
+      std::vector<uint64_t> a, b;
+      if (!near_sides(e, n, &a, &b)) return {};
+      std::vector<uint32_t> v = near_verses(a, b, n.near);
+      if (positive) {
+        out->leaf_verses[(size_t)ni] = v;
+        out->near_a[(size_t)ni] = std::move(a);
+        out->near_b[(size_t)ni] = std::move(b);
+        out->leaf[(size_t)ni] = 1;
+      }
+      return v;
+    }
+    case Q_PHRASE: {
       std::vector<uint64_t> p = places_of(e, ni);
       std::vector<uint32_t> v = verses_of_places(p);
       if (positive) {
@@ -885,8 +1014,30 @@ void score(QueryEval *out, const Query *q) {
     const double w = weight(q, (int)ni);
     // (verse, frequency) of the term.
     std::vector<std::pair<uint32_t, uint32_t>> tf;
-    if (!out->places[ni].empty()) {
-      for (uint64_t x : out->places[ni]) {
+    const std::vector<uint32_t> &ids = out->leaf_ids[ni];
+    if (ids.size() == 1) {
+      PostingsCursor c;
+      word_index_postings(ix, ids[0], &c);
+      tf.reserve(c.verses);
+      postings_each_count(&c, [&](uint32_t v, uint32_t f) { tf.push_back({v, f}); });
+    } else if (!ids.empty()) {
+      // Several words: their places summed per verse.
+      std::vector<uint32_t> f(ix->verses, 0);
+      PostingsCursor c;
+      for (uint32_t id : ids) {
+        word_index_postings(ix, id, &c);
+        postings_each_count(&c, [&](uint32_t v, uint32_t m) { f[v] += m; });
+      }
+      for (uint32_t v : out->leaf_verses[ni]) tf.push_back({v, f[v]});
+    } else if (q->nodes[ni].kind == Q_NEAR || !out->places[ni].empty()) {
+      std::vector<uint64_t> pairs;
+      const std::vector<uint64_t> *places = &out->places[ni];
+      if (q->nodes[ni].kind == Q_NEAR) {
+        const std::vector<uint64_t> &sa = out->near_a[ni], &sb = out->near_b[ni];
+        near_pairs(sa.data(), sa.size(), sb.data(), sb.size(), q->nodes[ni].near, false, &pairs);
+        places = &pairs;
+      }
+      for (uint64_t x : *places) {
         const uint32_t v = place_verse(x);
         if (tf.empty() || tf.back().first != v)
           tf.push_back({v, 1});
@@ -955,6 +1106,9 @@ int query_eval(const char *fn, const Query *q, const WordIndex *ix, const Reader
   try {
     out->places.assign(q->nodes.size(), {});
     out->leaf_verses.assign(q->nodes.size(), {});
+    out->leaf_ids.assign(q->nodes.size(), {});
+    out->near_a.assign(q->nodes.size(), {});
+    out->near_b.assign(q->nodes.size(), {});
     out->leaf.assign(q->nodes.size(), 0);
     Ev e;
     e.fn = fn;
@@ -975,13 +1129,27 @@ void query_ranges(const QueryEval *ev, uint32_t k, const char *t, size_t n,
   out->clear();
   std::vector<std::pair<uint32_t, uint32_t>> words;  // word ranges, inclusive
   std::vector<std::pair<size_t, size_t>> bytes;
+  std::vector<const QueryNode *> here;  // the positive word nodes that matched verse k
   for (size_t ni = 0; ni < ev->leaf.size(); ni++) {
     if (!ev->leaf[ni]) continue;
+    if (ev->q->nodes[ni].kind == Q_WORD) {
+      if (std::binary_search(ev->leaf_verses[ni].begin(), ev->leaf_verses[ni].end(), k))
+        here.push_back(&ev->q->nodes[ni]);
+      continue;
+    }
+    const QueryNode &node = ev->q->nodes[ni];
+    if (node.kind == Q_NEAR) {
+      const auto a = places_in(ev->near_a[ni].data(), ev->near_a[ni].size(), k);
+      const auto b = places_in(ev->near_b[ni].data(), ev->near_b[ni].size(), k);
+      std::vector<uint64_t> pairs;
+      near_pairs(a.first, a.second, b.first, b.second, node.near, false, &pairs);
+      for (uint64_t x : pairs) words.push_back({place_first(x), place_last(x)});
+      continue;
+    }
     const std::vector<uint64_t> &p = ev->places[ni];
     auto it = std::lower_bound(p.begin(), p.end(), (uint64_t)k << 32);
     for (; it != p.end() && place_verse(*it) == k; ++it)
       words.push_back({place_first(*it), place_last(*it)});
-    const QueryNode &node = ev->q->nodes[ni];
     if (node.kind == Q_REGEX &&
         std::binary_search(ev->leaf_verses[ni].begin(), ev->leaf_verses[ni].end(), k)) {
       const re2::StringPiece text(t, n);
@@ -995,14 +1163,19 @@ void query_ranges(const QueryEval *ev, uint32_t k, const char *t, size_t n,
       }
     }
   }
-  if (!words.empty()) {
-    std::sort(words.begin(), words.end());
+  if (!words.empty() || !here.empty()) {
     uint32_t last = 0;
     for (const auto &r : words) last = std::max(last, r.second);
+    if (!here.empty()) last = WORD_INDEX_MAX_POSITION;  // every indexed word is looked at
     size_t pos = 0, s, e;
     uint32_t w = 0;
     std::vector<std::pair<size_t, size_t>> spans;  // of each word of the verse
     while (w <= last && word_next(t, n, &pos, &s, &e)) {
+      for (const QueryNode *node : here)
+        if (word_matches(ev->q, *node, t + s, e - s)) {
+          bytes.push_back({s, e});
+          break;
+        }
       spans.push_back({s, e});
       w++;
     }

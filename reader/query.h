@@ -66,11 +66,17 @@ struct QueryEval {
   const ReaderShape *shape = nullptr;
   std::vector<uint32_t> verses;  // the verses matched, ascending
   std::vector<float> scores;     // beside verses, when asked for
-  // Per node: the places of a positive word, phrase or NEAR, as
+  // Per node: the places of a positive phrase, as
   // verse << 32 | first word << 16 | last word, ascending; the verses of a
-  // positive regular expression or field term.
+  // positive word, regular expression or field term, and a word's postings
+  // keys (the dictionary words it stands for: their places are read only
+  // where they are asked, from the postings or the verse's own words).
   std::vector<std::vector<uint64_t>> places;
   std::vector<std::vector<uint32_t>> leaf_verses;
+  std::vector<std::vector<uint32_t>> leaf_ids;
+  // A positive NEAR's verses are in leaf_verses, and the places of its two
+  // sides here: its pairs are found from them for one verse at a time.
+  std::vector<std::vector<uint64_t>> near_a, near_b;
   std::vector<char> leaf;
 };
 
