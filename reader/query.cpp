@@ -798,11 +798,18 @@ bool regex_candidates(const WordIndex *ix, const QueryNode &n, std::vector<uint3
 // One pass of the pattern over the folded copy: a match that starts in a
 // verse and ends inside it marks the verse; one that runs past its end is
 // tried again on that verse alone. Either way the search goes on at the
-// next verse, so the copy is read once.
+// next verse, so the copy is read once (or, once most verses have matched,
+// the rest are matched each alone).
 std::vector<uint32_t> regex_verses(Ev *e, const QueryNode &n) {
   std::vector<uint32_t> out;
   const FoldedVersion *fv = e->ix->fv;
   const re2::StringPiece text(fv->text, fv->len);
+  // Whether verse k, matched alone, holds a match.
+  auto alone = [&](uint32_t k) {
+    const size_t vs = fv->starts[k], ve = fv->starts[k + 1] - 1;
+    return ve > vs && n.re->Match(re2::StringPiece(fv->text + vs, ve - vs), 0, ve - vs,
+                                  RE2::UNANCHORED, nullptr, 0);
+  };
   if (!n.anchored && RE2::PartialMatch("", *n.re)) {
     // A pattern the empty text matches (/x*/) matches every verse.
     for (uint32_t k = 0; k < fv->verses; k++)
@@ -813,26 +820,27 @@ std::vector<uint32_t> regex_verses(Ev *e, const QueryNode &n) {
   if (!n.atoms.empty() && regex_candidates(e->ix, n, &maybe)) {
     // Only the verses that may match, each alone (as a match is a verse's).
     for (uint32_t k : maybe) {
-      const size_t vs = fv->starts[k], ve = fv->starts[k + 1] - 1;
-      if (ve > vs && n.re->Match(re2::StringPiece(fv->text + vs, ve - vs), 0, ve - vs,
-                                 RE2::UNANCHORED, nullptr, 0))
-        out.push_back(k);
+      if (alone(k)) out.push_back(k);
     }
     return out;
   }
   if (n.anchored) {
     // ^ and $ are the verse's ends: each verse is matched alone.
     for (uint32_t k = 0; k < fv->verses; k++) {
-      const size_t vs = fv->starts[k], ve = fv->starts[k + 1] - 1;
-      if (ve > vs && n.re->Match(re2::StringPiece(fv->text + vs, ve - vs), 0, ve - vs,
-                                 RE2::UNANCHORED, nullptr, 0))
-        out.push_back(k);
+      if (alone(k)) out.push_back(k);
     }
     return out;
   }
   size_t pos = 0;
-  uint32_t k = 0;
+  uint32_t k = 0, found = 0;
   while (pos < fv->len) {
+    if (++found > 256 && found > k / 4) {
+      // A match in most verses (/./): the rest each alone, which costs
+      // less than a search started again after every verse.
+      for (; k < fv->verses; k++)
+        if (alone(k)) out.push_back(k);
+      break;
+    }
     re2::StringPiece m;
     if (!n.re->Match(text, pos, fv->len, RE2::UNANCHORED, &m, 1)) break;
     const size_t at = (size_t)(m.data() - fv->text);

@@ -506,22 +506,14 @@ void five_scripts() {
 // atom across a blank, case kept).
 TEST(ReaderSearchQueryDifferential, RegexPrefilterEqualsPlainEvaluation) {
   std::thread t([] {
-    const std::vector<std::string> qs = {"/melch/",
-                                         "/qu[ia]ck/",
-                                         "/(abra|isa)ac?h?am/",
-                                         "/sanctif(y|ied)\\b/",
-                                         "/^and god/",
-                                         "/lord\\.?$/",
-                                         "/faith.{0,30}works/",
-                                         "/zzqq/",
-                                         "/th(e|y) (lord|god)/",
-                                         "/ETERNEL|seigneur/",
-                                         "/\\bdieu\\b/",
-                                         "/j[eé]sus christ/",
-                                         "/[0-9]{3}/",
-                                         "/a b/",
-                                         "/x*zz/",
-                                         "/(a+)+ham$/"};
+    const std::vector<std::string> qs = {"/melch/", "/qu[ia]ck/", "/(abra|isa)ac?h?am/",
+                                         "/sanctif(y|ied)\\b/", "/^and god/", "/lord\\.?$/",
+                                         "/faith.{0,30}works/", "/zzqq/", "/th(e|y) (lord|god)/",
+                                         "/ETERNEL|seigneur/", "/\\bdieu\\b/", "/j[eé]sus christ/",
+                                         "/[0-9]{3}/", "/a b/", "/x*zz/", "/(a+)+ham$/",
+                                         // Patterns most verses match, past
+                                         // the point the pass goes verse by verse.
+                                         "/./", "/e/", "/[^a-z ]/", "/[a-z]+ [a-z]+/"};
     for (const char *id : {"kjv", "lsg"}) {
       const std::vector<ref::Verse> raw = gather(id);
       ASSERT_GT(raw.size(), 1000u) << id;
