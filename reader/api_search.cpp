@@ -16,8 +16,9 @@
 #include <string.h>
 
 #include <algorithm>
-#include <new>
 #include <atomic>
+#include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -59,17 +60,24 @@ struct Found {
 };
 
 // One version of the search, with what its hits need.
+// A version whose copies are not kept (an import) has them built into
+// scratch of its own run, allocated only then.
+struct RunScratch {
+  FoldedVersion fv{};
+  WordIndex ix{};
+};
+
 struct VersionRun {
   ReaderShape *shape = nullptr;
   const FoldedVersion *fv = nullptr;
-  FoldedVersion fv_scratch{};
   const WordIndex *ix = nullptr;
-  WordIndex ix_scratch{};
+  std::unique_ptr<RunScratch> own;
   QueryEval ev;
   long total = 0;
   ~VersionRun() {
-    if (ix == &ix_scratch) word_index_release(&ix_scratch);
-    if (fv == &fv_scratch) folded_release(&fv_scratch);
+    if (!own) return;
+    if (ix == &own->ix) word_index_release(&own->ix);
+    if (fv == &own->fv) folded_release(&own->fv);
   }
 };
 
@@ -416,10 +424,11 @@ int search(const char *query, const char *versions, const char *books, unsigned 
   for (int i = 0; i < set.count; i++) {
     VersionRun &r = s->runs[(size_t)i];
     r.shape = set.v[i];
-    r.fv = folded_get(FN, r.shape, fold_flags, &r.fv_scratch);
+    if (!folded_kept(r.shape)) r.own = std::make_unique<RunScratch>();
+    r.fv = folded_get(FN, r.shape, fold_flags, r.own ? &r.own->fv : nullptr);
     if (!r.fv) return -1;
     if (s->language) {
-      r.ix = word_index_get(FN, r.fv, &r.ix_scratch);
+      r.ix = word_index_get(FN, r.fv, r.own ? &r.own->ix : nullptr);
       if (!r.ix) return -1;
       if (query_eval(FN, &parsed, r.ix, r.shape, relevance, &r.ev) != 0) return -1;
       int b = 1;  // the book of verse k: verses come in order, so it only moves on

@@ -167,11 +167,12 @@ void folded_release(FoldedVersion *fv) {
   memset(fv, 0, sizeof *fv);
 }
 
+bool folded_kept(const ReaderShape *shape) { return shape->row >= 0 && shape->row < COPY_ROWS; }
+
 const FoldedVersion *folded_get(const char *fn, ReaderShape *shape, unsigned flags,
                                 FoldedVersion *scratch) {
   flags &= FOLD_CASE | FOLD_MARKS;
-  if (shape->row < 0 || shape->row >= COPY_ROWS)
-    return build(fn, shape, flags, scratch) == 0 ? scratch : nullptr;
+  if (!folded_kept(shape)) return build(fn, shape, flags, scratch) == 0 ? scratch : nullptr;
   CopyJob job{fn, shape, flags};
   return static_cast<const FoldedVersion *>(
       reader_once(&g_copies[shape->row][flags], build_copy, &job));

@@ -44,6 +44,10 @@ struct FoldedVersion {
 const FoldedVersion *folded_get(const char *fn, ReaderShape *shape, unsigned flags,
                                 FoldedVersion *scratch);
 
+// Whether the copies of shape's version (and its word indexes) are kept
+// per process; when not, each call builds its own into the scratch given.
+bool folded_kept(const ReaderShape *shape);
+
 // Releases a copy's arrays and zeroes it.
 void folded_release(FoldedVersion *fv);
 

@@ -893,9 +893,9 @@ std::vector<uint32_t> verses_of(Ev *e, int ni, bool positive) {
       std::vector<uint32_t> ids;
       std::vector<uint32_t> v = word_verses(e, n, &ids);
       if (positive) {
-        out->leaf_verses[(size_t)ni] = v;
-        out->leaf_ids[(size_t)ni] = std::move(ids);
-        out->leaf[(size_t)ni] = 1;
+        out->nodes[(size_t)ni].verses = v;
+        out->nodes[(size_t)ni].ids = std::move(ids);
+        out->nodes[(size_t)ni].leaf = 1;
       }
       return v;
     }
@@ -906,10 +906,10 @@ std::vector<uint32_t> verses_of(Ev *e, int ni, bool positive) {
       if (!near_sides(e, n, &a, &b)) return {};
       std::vector<uint32_t> v = near_verses(a, b, n.near);
       if (positive) {
-        out->leaf_verses[(size_t)ni] = v;
-        out->near_a[(size_t)ni] = std::move(a);
-        out->near_b[(size_t)ni] = std::move(b);
-        out->leaf[(size_t)ni] = 1;
+        out->nodes[(size_t)ni].verses = v;
+        out->nodes[(size_t)ni].near_a = std::move(a);
+        out->nodes[(size_t)ni].near_b = std::move(b);
+        out->nodes[(size_t)ni].leaf = 1;
       }
       return v;
     }
@@ -917,16 +917,16 @@ std::vector<uint32_t> verses_of(Ev *e, int ni, bool positive) {
       std::vector<uint64_t> p = places_of(e, ni);
       std::vector<uint32_t> v = verses_of_places(p);
       if (positive) {
-        out->places[(size_t)ni] = std::move(p);
-        out->leaf[(size_t)ni] = 1;
+        out->nodes[(size_t)ni].places = std::move(p);
+        out->nodes[(size_t)ni].leaf = 1;
       }
       return v;
     }
     case Q_REGEX: {
       std::vector<uint32_t> v = regex_verses(e, n);
       if (positive) {
-        out->leaf_verses[(size_t)ni] = v;
-        out->leaf[(size_t)ni] = 1;
+        out->nodes[(size_t)ni].verses = v;
+        out->nodes[(size_t)ni].leaf = 1;
       }
       return v;
     }
@@ -945,8 +945,8 @@ std::vector<uint32_t> verses_of(Ev *e, int ni, bool positive) {
       std::sort(v.begin(), v.end());
       v.erase(std::unique(v.begin(), v.end()), v.end());
       if (positive) {
-        out->leaf_verses[(size_t)ni] = v;
-        out->leaf[(size_t)ni] = 1;
+        out->nodes[(size_t)ni].verses = v;
+        out->nodes[(size_t)ni].leaf = 1;
       }
       return v;
     }
@@ -1018,11 +1018,11 @@ void score(QueryEval *out, const Query *q) {
   const double N = ix->verses_with_words ? ix->verses_with_words : 1;
   const double k1 = 1.2, b = 0.75;
   for (size_t ni = 0; ni < q->nodes.size(); ni++) {
-    if (!out->leaf[ni]) continue;
+    if (!out->nodes[ni].leaf) continue;
     const double w = weight(q, (int)ni);
     // (verse, frequency) of the term.
     std::vector<std::pair<uint32_t, uint32_t>> tf;
-    const std::vector<uint32_t> &ids = out->leaf_ids[ni];
+    const std::vector<uint32_t> &ids = out->nodes[ni].ids;
     if (ids.size() == 1) {
       PostingsCursor c;
       word_index_postings(ix, ids[0], &c);
@@ -1036,12 +1036,12 @@ void score(QueryEval *out, const Query *q) {
         word_index_postings(ix, id, &c);
         postings_each_count(&c, [&](uint32_t v, uint32_t m) { f[v] += m; });
       }
-      for (uint32_t v : out->leaf_verses[ni]) tf.push_back({v, f[v]});
-    } else if (q->nodes[ni].kind == Q_NEAR || !out->places[ni].empty()) {
+      for (uint32_t v : out->nodes[ni].verses) tf.push_back({v, f[v]});
+    } else if (q->nodes[ni].kind == Q_NEAR || !out->nodes[ni].places.empty()) {
       std::vector<uint64_t> pairs;
-      const std::vector<uint64_t> *places = &out->places[ni];
+      const std::vector<uint64_t> *places = &out->nodes[ni].places;
       if (q->nodes[ni].kind == Q_NEAR) {
-        const std::vector<uint64_t> &sa = out->near_a[ni], &sb = out->near_b[ni];
+        const std::vector<uint64_t> &sa = out->nodes[ni].near_a, &sb = out->nodes[ni].near_b;
         near_pairs(sa.data(), sa.size(), sb.data(), sb.size(), q->nodes[ni].near, false, &pairs);
         places = &pairs;
       }
@@ -1053,7 +1053,7 @@ void score(QueryEval *out, const Query *q) {
           tf.back().second++;
       }
     } else {
-      for (uint32_t v : out->leaf_verses[ni]) tf.push_back({v, 1});
+      for (uint32_t v : out->nodes[ni].verses) tf.push_back({v, 1});
     }
     if (tf.empty()) continue;
     const double df = (double)tf.size();
@@ -1112,12 +1112,7 @@ int query_eval(const char *fn, const Query *q, const WordIndex *ix, const Reader
   out->ix = ix;
   out->shape = shape;
   try {
-    out->places.assign(q->nodes.size(), {});
-    out->leaf_verses.assign(q->nodes.size(), {});
-    out->leaf_ids.assign(q->nodes.size(), {});
-    out->near_a.assign(q->nodes.size(), {});
-    out->near_b.assign(q->nodes.size(), {});
-    out->leaf.assign(q->nodes.size(), 0);
+    out->nodes.assign(q->nodes.size(), {});
     Ev e;
     e.fn = fn;
     e.out = out;
@@ -1138,28 +1133,28 @@ void query_ranges(const QueryEval *ev, uint32_t k, const char *t, size_t n,
   std::vector<std::pair<uint32_t, uint32_t>> words;  // word ranges, inclusive
   std::vector<std::pair<size_t, size_t>> bytes;
   std::vector<const QueryNode *> here;  // the positive word nodes that matched verse k
-  for (size_t ni = 0; ni < ev->leaf.size(); ni++) {
-    if (!ev->leaf[ni]) continue;
+  for (size_t ni = 0; ni < ev->nodes.size(); ni++) {
+    if (!ev->nodes[ni].leaf) continue;
     if (ev->q->nodes[ni].kind == Q_WORD) {
-      if (std::binary_search(ev->leaf_verses[ni].begin(), ev->leaf_verses[ni].end(), k))
+      if (std::binary_search(ev->nodes[ni].verses.begin(), ev->nodes[ni].verses.end(), k))
         here.push_back(&ev->q->nodes[ni]);
       continue;
     }
     const QueryNode &node = ev->q->nodes[ni];
     if (node.kind == Q_NEAR) {
-      const auto a = places_in(ev->near_a[ni].data(), ev->near_a[ni].size(), k);
-      const auto b = places_in(ev->near_b[ni].data(), ev->near_b[ni].size(), k);
+      const auto a = places_in(ev->nodes[ni].near_a.data(), ev->nodes[ni].near_a.size(), k);
+      const auto b = places_in(ev->nodes[ni].near_b.data(), ev->nodes[ni].near_b.size(), k);
       std::vector<uint64_t> pairs;
       near_pairs(a.first, a.second, b.first, b.second, node.near, false, &pairs);
       for (uint64_t x : pairs) words.push_back({place_first(x), place_last(x)});
       continue;
     }
-    const std::vector<uint64_t> &p = ev->places[ni];
+    const std::vector<uint64_t> &p = ev->nodes[ni].places;
     auto it = std::lower_bound(p.begin(), p.end(), (uint64_t)k << 32);
     for (; it != p.end() && place_verse(*it) == k; ++it)
       words.push_back({place_first(*it), place_last(*it)});
     if (node.kind == Q_REGEX &&
-        std::binary_search(ev->leaf_verses[ni].begin(), ev->leaf_verses[ni].end(), k)) {
+        std::binary_search(ev->nodes[ni].verses.begin(), ev->nodes[ni].verses.end(), k)) {
       const re2::StringPiece text(t, n);
       size_t pos = 0;
       while (pos <= n) {

@@ -59,6 +59,21 @@ struct Query {
 // position, LIMIT, NO_MEMORY).
 int query_parse(const char *fn, const char *query, unsigned fold_flags, bool whole, Query *out);
 
+// What one node of a query found in a version, kept for its positive
+// terms ("leaves"): a phrase's places, as verse << 32 | first word << 16 |
+// last word, ascending; the verses of a word, NEAR, regular expression or
+// field term; a word's postings keys (the dictionary words it stands for:
+// its places are read only where asked, from the verse's own words); and a
+// NEAR's two sides' places, from which its pairs are found for one verse
+// at a time.
+struct QueryNodeEval {
+  bool leaf = false;
+  std::vector<uint64_t> places;
+  std::vector<uint32_t> verses;
+  std::vector<uint32_t> ids;
+  std::vector<uint64_t> near_a, near_b;
+};
+
 // One version's evaluation.
 struct QueryEval {
   const Query *q = nullptr;
@@ -66,18 +81,8 @@ struct QueryEval {
   const ReaderShape *shape = nullptr;
   std::vector<uint32_t> verses;  // the verses matched, ascending
   std::vector<float> scores;     // beside verses, when asked for
-  // Per node: the places of a positive phrase, as
-  // verse << 32 | first word << 16 | last word, ascending; the verses of a
-  // positive word, regular expression or field term, and a word's postings
-  // keys (the dictionary words it stands for: their places are read only
-  // where they are asked, from the postings or the verse's own words).
-  std::vector<std::vector<uint64_t>> places;
-  std::vector<std::vector<uint32_t>> leaf_verses;
-  std::vector<std::vector<uint32_t>> leaf_ids;
-  // A positive NEAR's verses are in leaf_verses, and the places of its two
-  // sides here: its pairs are found from them for one verse at a time.
-  std::vector<std::vector<uint64_t>> near_a, near_b;
-  std::vector<char> leaf;
+  // Per node, what evaluation found for query_ranges and the scores.
+  std::vector<QueryNodeEval> nodes;
 };
 
 // Evaluates q over ix (shape: the version, for field terms). 0, or -1 with

@@ -176,10 +176,13 @@ struct IndexesRelease {
 
 // The order of the NUL-ended word at a and w[0 .. n).
 int compare(const char *a, const char *w, size_t n) {
-  const size_t len = strlen(a);
-  const int c = memcmp(a, w, len < n ? len : n);
-  if (c) return c;
-  return len < n ? -1 : len > n ? 1 : 0;
+  // Byte by byte, unsigned (as memcmp orders them): words are short, and a
+  // NUL ending a is below any byte of w, which holds none.
+  for (size_t i = 0; i < n; i++) {
+    const int d = (int)(unsigned char)a[i] - (int)(unsigned char)w[i];
+    if (d) return d;
+  }
+  return a[n] ? 1 : 0;
 }
 
 // The cursor at the first word of bucket b.
@@ -251,7 +254,8 @@ bool word_next(const char *t, size_t n, size_t *pos, size_t *start, size_t *end)
 
 const WordIndex *word_index_get(const char *fn, const FoldedVersion *fv, WordIndex *scratch) {
   const int row = fv->shape ? fv->shape->row : -1;
-  if (row < 0 || row >= INDEX_ROWS) return build(fn, fv, scratch) == 0 ? scratch : nullptr;
+  if (!fv->shape || !folded_kept(fv->shape) || row >= INDEX_ROWS)
+    return build(fn, fv, scratch) == 0 ? scratch : nullptr;
   IndexJob job{fn, fv};
   return static_cast<const WordIndex *>(
       reader_once(&g_indexes[row][fv->flags & (FOLD_CASE | FOLD_MARKS)], build_index, &job));
