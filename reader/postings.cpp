@@ -156,6 +156,32 @@ void postings_read(PostingsCursor *c, uint32_t n) {
   if (n > c->decoded) c->decoded = n;
 }
 
+namespace {
+
+// Reads the decoded block's verses on as far as the first not below v (or
+// its end), in one loop.
+void read_to(PostingsCursor *c, uint32_t v) {
+  uint32_t i = c->decoded;
+  if (i > 0 && c->verse[i - 1] >= v) return;
+  uint32_t last = i          ? c->verse[i - 1]
+                  : c->block ? get_u32(c->skip + (c->block - 1) * 8)
+                             : UINT32_MAX;
+  uint32_t at = c->at[i];
+  const uint8_t *gaps = c->gaps, *counts = c->counts;
+  const unsigned gw = c->gap_width, cw = c->count_width;
+  const uint32_t n = c->count;
+  while (i < n) {
+    last += unpack_at(gaps, gw, i) + 1;
+    at += unpack_at(counts, cw, i) + 1;
+    c->verse[i] = last;
+    c->at[++i] = at;
+    if (last >= v) break;
+  }
+  c->decoded = i;
+}
+
+}  // namespace
+
 bool postings_has(PostingsCursor *c, uint32_t v, uint32_t p) {
   if (!c->blocks) return false;
   // The block that would hold v: the last whose previous verse is below v.
@@ -173,9 +199,7 @@ bool postings_has(PostingsCursor *c, uint32_t v, uint32_t p) {
     b = lo;
   }
   postings_block(c, b);
-  // The block's verses read as far as the first not below v.
-  while (c->decoded < c->count && (c->decoded == 0 || c->verse[c->decoded - 1] < v))
-    postings_read(c, c->decoded + 1);
+  read_to(c, v);
   const uint32_t *begin = c->verse, *end = c->verse + c->decoded;
   const uint32_t *it = std::lower_bound(begin, end, v);
   if (it == end || *it != v) return false;
