@@ -74,6 +74,7 @@ struct VersionRun {
   std::unique_ptr<RunScratch> own;
   QueryEval ev;
   long total = 0;
+  int lang = -2;  // the language of its book names, once a hit has asked
   ~VersionRun() {
     if (!own) return;
     if (ix == &own->ix) word_index_release(&own->ix);
@@ -88,10 +89,15 @@ struct Search {
   size_t word_len;  // the phrase search: folded bytes of the first word
   std::vector<VersionRun> runs;
   std::vector<Found> found;
+  // Hits per version (VersionRun::total) and per book, when counted as
+  // they were found (else add_totals counts them).
+  bool counted = false;
+  long book_total[READER_BOOK_COUNT + 1] = {0};
   FoldBuf refold{};  // scratch: a verse folded again
   FoldSpans spans{};
   FoldBuf clean{};  // scratch: a verse cleaned
   std::vector<std::pair<size_t, size_t>> ranges;
+  QueryRangeScratch range_scratch;
   ~Search() {
     fold_buf_free(&refold);
     fold_spans_free(&spans);
@@ -140,7 +146,7 @@ yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
   const size_t folded_len = r.fv->starts[f.k + 1] - r.fv->starts[f.k] - 1;
   s->ranges.clear();
   if (s->language) {
-    query_ranges(&r.ev, f.k, folded, folded_len, &s->ranges);
+    query_ranges(&r.ev, f.k, folded, folded_len, &s->range_scratch, &s->ranges);
   } else if (f.match + s->word_len <= folded_len) {
     s->ranges.push_back({f.match, f.match + s->word_len});
   }
@@ -168,8 +174,8 @@ yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
   char ref[128];
   reader_put_named_ref(ref, sizeof ref, name, chapter, verse);
   char local_ref[256];
-  size_t local_len = booknames_local_ref(booknames_lang_of_version(r.shape->id), book, chapter,
-                                         verse, local_ref, sizeof local_ref);
+  if (r.lang == -2) r.lang = booknames_lang_of_version(r.shape->id);
+  size_t local_len = booknames_local_ref(r.lang, book, chapter, verse, local_ref, sizeof local_ref);
   // The same verse in English numbering, so hits of one verse in several
   // versions can be grouped; null where the verse has no English counterpart.
   char kjv[128];
@@ -229,12 +235,13 @@ bool add_totals(Search *s, yyjson_mut_val *root) {
   yyjson_mut_doc *doc = s->doc;
   yyjson_mut_val *bv = yyjson_mut_arr(doc);
   if (!bv || !yyjson_mut_obj_add_val(doc, root, "by_version", bv)) return false;
-  long books[READER_BOOK_COUNT + 1] = {0};
+  long *books = s->book_total;
   // The book of each hit, found from the last one's when the hits are in
   // canonical order (the book only moves on within a version).
   int book = 1, last_vi = -1;
   uint32_t last_k = 0;
-  for (const Found &f : s->found) {
+  for (size_t i = 0; !s->counted && i < s->found.size(); i++) {
+    const Found &f = s->found[i];
     VersionRun &r = s->runs[(size_t)f.vi];
     r.total++;
     if (f.vi != last_vi || f.k < last_k) book = 1;
@@ -431,12 +438,6 @@ int search(const char *query, const char *versions, const char *books, unsigned 
       r.ix = word_index_get(FN, r.fv, r.own ? &r.own->ix : nullptr);
       if (!r.ix) return -1;
       if (query_eval(FN, &parsed, r.ix, r.shape, relevance, &r.ev) != 0) return -1;
-      int b = 1;  // the book of verse k: verses come in order, so it only moves on
-      for (size_t j = 0; j < r.ev.verses.size(); j++) {
-        const uint32_t k = r.ev.verses[j];
-        while (b < READER_BOOK_COUNT && r.fv->book_first[b + 1] <= k) b++;
-        if (allowed[b]) s->found.push_back({i, k, 0, relevance ? r.ev.scores[j] : 0.0f});
-      }
     } else {
       std::pair<Search *, int> ctx{s, i};
       // Runs of allowed books, each scanned as one range.
@@ -449,6 +450,27 @@ int search(const char *query, const char *versions, const char *books, unsigned 
         b = e;
       }
     }
+  }
+  if (s->language) {
+    // The hits of every version, in one array sized once.
+    size_t hits = 0;
+    for (const VersionRun &r : s->runs) hits += r.ev.verses.size();
+    s->found.reserve(hits);
+    size_t before = 0;
+    for (int i = 0; i < set.count; i++) {
+      const VersionRun &r = s->runs[(size_t)i];
+      int b = 1;  // the book of verse k: verses come in order, so it only moves on
+      for (size_t j = 0; j < r.ev.verses.size(); j++) {
+        const uint32_t k = r.ev.verses[j];
+        while (b < READER_BOOK_COUNT && r.fv->book_first[b + 1] <= k) b++;
+        if (!allowed[b]) continue;
+        s->found.push_back({i, k, 0, relevance ? r.ev.scores[j] : 0.0f});
+        s->book_total[b]++;
+      }
+      s->runs[(size_t)i].total = (long)(s->found.size() - before);
+      before = s->found.size();
+    }
+    s->counted = true;
   }
   if (relevance)
     std::stable_sort(s->found.begin(), s->found.end(),

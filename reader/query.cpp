@@ -541,7 +541,7 @@ std::vector<uint32_t> word_verses(Ev *e, const QueryNode &n, std::vector<uint32_
     word_index_postings(ix, id, &c);
     total += c.verses;
   }
-  if (total < ix->verses / 8) {
+  if (total < 64) {
     // A few verses of several words: gathered and put in order.
     out.reserve(total);
     for (uint32_t id : *ids) {
@@ -1128,11 +1128,14 @@ int query_eval(const char *fn, const Query *q, const WordIndex *ix, const Reader
 }
 
 void query_ranges(const QueryEval *ev, uint32_t k, const char *t, size_t n,
-                  std::vector<std::pair<size_t, size_t>> *out) {
+                  QueryRangeScratch *scratch, std::vector<std::pair<size_t, size_t>> *out) {
   out->clear();
-  std::vector<std::pair<uint32_t, uint32_t>> words;  // word ranges, inclusive
-  std::vector<std::pair<size_t, size_t>> bytes;
-  std::vector<const QueryNode *> here;  // the positive word nodes that matched verse k
+  auto &words = scratch->words;  // word ranges, inclusive
+  auto &bytes = scratch->bytes;
+  auto &here = scratch->here;  // the positive word nodes that matched verse k
+  words.clear();
+  bytes.clear();
+  here.clear();
   for (size_t ni = 0; ni < ev->nodes.size(); ni++) {
     if (!ev->nodes[ni].leaf) continue;
     if (ev->q->nodes[ni].kind == Q_WORD) {
@@ -1172,7 +1175,8 @@ void query_ranges(const QueryEval *ev, uint32_t k, const char *t, size_t n,
     if (!here.empty()) last = WORD_INDEX_MAX_POSITION;  // every indexed word is looked at
     size_t pos = 0, s, e;
     uint32_t w = 0;
-    std::vector<std::pair<size_t, size_t>> spans;  // of each word of the verse
+    auto &spans = scratch->spans;  // of each word of the verse
+    spans.clear();
     while (w <= last && word_next(t, n, &pos, &s, &e)) {
       for (const QueryNode *node : here)
         if (word_matches(ev->q, *node, t + s, e - s)) {

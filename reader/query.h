@@ -93,7 +93,13 @@ int query_eval(const char *fn, const Query *q, const WordIndex *ix, const Reader
 // The ranges [start, end) of folded verse text t[0 .. n) (verse k of the
 // evaluation) that the positive terms matched, ascending and merged where
 // they overlap.
+// (scratch: room reused from one call to the next.)
+struct QueryRangeScratch {
+  std::vector<std::pair<uint32_t, uint32_t>> words;
+  std::vector<std::pair<size_t, size_t>> bytes, spans;
+  std::vector<const QueryNode *> here;
+};
 void query_ranges(const QueryEval *ev, uint32_t k, const char *t, size_t n,
-                  std::vector<std::pair<size_t, size_t>> *out);
+                  QueryRangeScratch *scratch, std::vector<std::pair<size_t, size_t>> *out);
 
 #endif
