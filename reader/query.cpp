@@ -588,17 +588,23 @@ bool plain_phrase(Ev *e, const QueryNode &n, std::vector<uint64_t> *out) {
     if (places[i] < places[rare]) rare = i;
   }
   const uint32_t span = (uint32_t)ids.size() - 1;
-  // A cursor on each word's postings, moved on with the candidates.
+  // A cursor on each word's postings, moved on with the candidates; the
+  // others are asked rarest first, so most candidates fail at the first.
   std::vector<PostingsCursor> cur(ids.size());
   for (size_t i = 0; i < ids.size(); i++) word_index_postings(ix, ids[i], &cur[i]);
+  std::vector<size_t> order;
+  for (size_t i = 0; i < ids.size(); i++)
+    if (i != rare) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return places[a] < places[b]; });
   postings_each(&cur[rare], [&](uint32_t v, const uint16_t *pos, uint32_t count) {
     for (uint32_t j = 0; j < count; j++) {
       const uint32_t p = pos[j];
       if (p < rare || p - rare + span > WORD_INDEX_MAX_POSITION) continue;
       const uint32_t first = p - (uint32_t)rare;
       bool all = true;
-      for (size_t i = 0; all && i < ids.size(); i++)
-        if (i != rare) all = postings_has(&cur[i], v, first + (uint32_t)i);
+      for (size_t i : order)
+        if (!(all = postings_has(&cur[i], v, first + (uint32_t)i))) break;
       if (all) out->push_back(place(v, first, first + span));
     }
   });
