@@ -23,6 +23,7 @@
 
 #include <utf8proc.h>
 
+#include "hash.h"
 #include "reader_context.h"
 #include "orvo_ascii.h"
 #include "unicode.h"
@@ -66,12 +67,6 @@ struct ClusterHead {
 utf8proc_option_t options_for(unsigned flags) {
   return uni_options(UNI_COMPOSE | ((flags & FOLD_CASE) ? UNI_CASE : 0u) |
                      ((flags & FOLD_MARKS) ? UNI_MARKS : 0u));
-}
-
-uint32_t hash_bytes(const unsigned char *s, size_t n) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < n; i++) h = (h ^ s[i]) * 16777619u;
-  return h;
 }
 
 inline bool ascii_at(const char *s, size_t i) { return (unsigned char)s[i] < 0x80; }
@@ -251,7 +246,7 @@ void remember(FoldMemo *m, uint32_t hash, const unsigned char *key, size_t klen,
 // stored, possibly invalid) and the same cluster as valid UTF-8 `src`.
 int fold_many(FoldMemo *m, const unsigned char *key, size_t klen, const unsigned char *src,
               size_t n, FoldBuf *out) {
-  const uint32_t hash = hash_bytes(key, klen);
+  const uint32_t hash = reader_hash(key, klen);
   if (klen <= kMaxKey && m->table_size) {
     size_t j = hash & (m->table_size - 1);
     while (m->table[j]) {

@@ -13,8 +13,8 @@ unsigned width_of(uint32_t max) {
   return w;
 }
 
-void put_u32(uint32_t v, std::vector<uint8_t> *out) {
-  for (int i = 0; i < 4; i++) out->push_back((uint8_t)(v >> (8 * i)));
+void set_u32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 
 uint32_t get_u32(const uint8_t *p) {
@@ -68,9 +68,11 @@ uint32_t postings_get_varint(const uint8_t **p) {
 }
 
 void postings_encode(const uint32_t *verses, const uint16_t *positions, size_t n,
-                     std::vector<uint8_t> *out) {
+                     std::vector<uint8_t> *out, PostingsScratch *scratch) {
   // The verses and the places in each.
-  std::vector<uint32_t> verse, start;
+  std::vector<uint32_t> &verse = scratch->verse, &start = scratch->start;
+  verse.clear();
+  start.clear();
   for (size_t i = 0; i < n; i++)
     if (i == 0 || verses[i] != verses[i - 1]) {
       verse.push_back(verses[i]);
@@ -84,14 +86,13 @@ void postings_encode(const uint32_t *verses, const uint16_t *positions, size_t n
   const size_t skip_at = out->size();
   out->resize(out->size() + (blocks ? blocks - 1 : 0) * 8);
   const size_t first = out->size();
-  std::vector<uint32_t> gaps, counts, pos;
+  std::vector<uint32_t> &gaps = scratch->gaps, &counts = scratch->counts, &pos = scratch->pos;
   for (size_t b = 0; b < blocks; b++) {
     const size_t lo = b * POSTINGS_BLOCK, hi = std::min(count, lo + POSTINGS_BLOCK);
     if (b > 0) {
-      std::vector<uint8_t> entry;
-      put_u32(verse[lo - 1], &entry);
-      put_u32((uint32_t)(out->size() - first), &entry);
-      std::copy(entry.begin(), entry.end(), out->begin() + (ptrdiff_t)(skip_at + (b - 1) * 8));
+      uint8_t *entry = out->data() + skip_at + (b - 1) * 8;
+      set_u32(entry, verse[lo - 1]);
+      set_u32(entry + 4, (uint32_t)(out->size() - first));
     }
     gaps.clear();
     counts.clear();

@@ -36,10 +36,15 @@ enum { POSTINGS_BLOCK = 128, POSTINGS_PAD = 8 };
 void postings_put_varint(uint32_t v, std::vector<uint8_t> *out);
 uint32_t postings_get_varint(const uint8_t **p);
 
+// Room postings_encode reuses from one word to the next.
+struct PostingsScratch {
+  std::vector<uint32_t> verse, start, gaps, counts, pos;
+};
+
 // Appends to out the postings of a word standing at positions[0 .. n) of
 // verses[0 .. n) (in verse then position order, positions < 65,536).
 void postings_encode(const uint32_t *verses, const uint16_t *positions, size_t n,
-                     std::vector<uint8_t> *out);
+                     std::vector<uint8_t> *out, PostingsScratch *scratch);
 
 // A reader of one word's postings, one block decoded at a time.
 struct PostingsCursor {

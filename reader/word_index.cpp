@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "hash.h"
 #include "once.h"
 #include "orvo_ascii.h"
 #include "reader_context.h"
@@ -39,12 +39,36 @@ int build(const char *fn, const FoldedVersion *fv, WordIndex *ix) {
   ix->fv = fv;
   ix->verses = fv->verses;
   try {
-    std::unordered_map<std::string_view, uint32_t> ids;
+    // The distinct words in first-sight order, found through an
+    // open-addressing table of their numbers + 1 (kept under half full).
     std::vector<std::string_view> words;
+    std::vector<uint32_t> hashes;  // of each word
+    std::vector<uint32_t> slots(1 << 16, 0);
+    auto number_of = [&](std::string_view w) -> uint32_t {
+      const uint32_t h = reader_hash(w.data(), w.size());
+      size_t mask = slots.size() - 1, j = h & mask;
+      for (; slots[j]; j = (j + 1) & mask) {
+        const uint32_t id = slots[j] - 1;
+        if (hashes[id] == h && words[id] == w) return id;
+      }
+      const uint32_t id = (uint32_t)words.size();
+      words.push_back(w);
+      hashes.push_back(h);
+      slots[j] = id + 1;
+      if (words.size() * 2 > slots.size()) {
+        slots.assign(slots.size() * 2, 0);
+        mask = slots.size() - 1;
+        for (uint32_t i = 0; i < words.size(); i++) {
+          size_t k = hashes[i] & mask;
+          while (slots[k]) k = (k + 1) & mask;
+          slots[k] = i + 1;
+        }
+      }
+      return id;
+    };
     std::vector<uint32_t> tokens;  // word number of each word of the copy, in order
     std::vector<uint16_t> verse_words(fv->verses);
     tokens.reserve(fv->len / 5);
-    ids.reserve(1 << 16);
     size_t with_words = 0, total_words = 0;
     for (uint32_t k = 0; k < fv->verses; k++) {
       const char *t = fv->text + fv->starts[k];
@@ -52,17 +76,7 @@ int build(const char *fn, const FoldedVersion *fv, WordIndex *ix) {
       size_t pos = 0, s, e;
       uint32_t count = 0;
       while (count < WORD_INDEX_MAX_POSITION && word_next(t, n, &pos, &s, &e)) {
-        std::string_view w(t + s, e - s);
-        auto it = ids.find(w);
-        uint32_t id;
-        if (it == ids.end()) {
-          id = (uint32_t)words.size();
-          ids.emplace(w, id);
-          words.push_back(w);
-        } else {
-          id = it->second;
-        }
-        tokens.push_back(id);
+        tokens.push_back(number_of(std::string_view(t + s, e - s)));
         count++;
       }
       verse_words[k] = (uint16_t)count;
@@ -101,6 +115,7 @@ int build(const char *fn, const FoldedVersion *fv, WordIndex *ix) {
     std::vector<uint32_t> bucket_pool, bucket_lens, bucket_post;
     data.reserve(tokens.size() + tokens.size() / 2);
     size_t word_at = 0;
+    PostingsScratch scratch;
     for (uint32_t r = 0; r < words.size(); r++) {
       if (r % WORD_INDEX_BUCKET == 0) {
         bucket_pool.push_back((uint32_t)word_at);
@@ -110,7 +125,7 @@ int build(const char *fn, const FoldedVersion *fv, WordIndex *ix) {
       word_at += words[order[r]].size() + 1;
       const size_t before = data.size();
       postings_encode(post_verse.data() + post_start[r], post_pos.data() + post_start[r],
-                      post_start[r + 1] - post_start[r], &data);
+                      post_start[r + 1] - post_start[r], &data, &scratch);
       postings_put_varint((uint32_t)(data.size() - before), &lens);
     }
     data.resize(data.size() + POSTINGS_PAD, 0);

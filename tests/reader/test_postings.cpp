@@ -67,7 +67,8 @@ std::vector<uint8_t> encode(const std::vector<Place> &places) {
     positions.push_back(p.second);
   }
   std::vector<uint8_t> out;
-  postings_encode(verses.data(), positions.data(), places.size(), &out);
+  static PostingsScratch scratch;  // reused from word to word, as the index does
+  postings_encode(verses.data(), positions.data(), places.size(), &out, &scratch);
   out.resize(out.size() + POSTINGS_PAD);  // the only slack a reader may touch
   return out;
 }
