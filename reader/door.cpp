@@ -7,7 +7,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "orvo_ascii.h"
 #include "orvo_decimal.h"
@@ -612,6 +615,61 @@ int reader_opened_versions(ReaderVersionSet *out) {
   return out->count;
 }
 
+namespace {
+
+// The next id of a list of n bytes from *i on: [*start, *end), blanks
+// around it left out; *i is left at the comma after it or at n.
+void next_id(const char *list, size_t n, size_t *i, size_t *start, size_t *end) {
+  while (*i < n && is_blank(list[*i])) ++*i;
+  *start = *i;
+  while (*i < n && list[*i] != ',') ++*i;
+  *end = *i;
+  while (*end > *start && is_blank(list[*end - 1])) --*end;
+}
+
+// The most threads that read the corpora of one call at once.
+enum { WARM_THREADS = 8 };
+
+// The corpora of a list's built-in versions that the process has not read,
+// read on threads at once (each is read once per process all the same:
+// once.h), so a first call naming many versions waits for the slowest few,
+// not for their sum. A read that fails here publishes nothing, and the
+// call's own opening meets the failure again and reports it. Not while the
+// calling thread's allocations are being failed on purpose (that seam is
+// the thread's own).
+void warm_corpora(const char *fn, const char *list, size_t n) {
+  if (reader_alloc_seam() >= 0) return;
+  int rows[READER_MAX_VERSIONS];
+  int count = 0;
+  for (size_t i = 0, start, end; i < n && count < READER_MAX_VERSIONS; i++) {
+    next_id(list, n, &i, &start, &end);
+    const int row = reader_catalogue_find(list + start, end - start);
+    if (row < 0 || reader_once_peek(&g_corpora[row])) continue;
+    bool seen = false;
+    for (int k = 0; k < count; k++) seen = seen || rows[k] == row;
+    if (!seen) rows[count++] = row;
+  }
+  if (count < 2) return;
+  const int cores = (int)std::max(1u, std::thread::hardware_concurrency());
+  const int threads = std::min({count, cores, (int)WARM_THREADS});
+  std::atomic<int> next{0};
+  std::vector<std::thread> pool;
+  try {
+    for (int t = 0; t < threads; t++)
+      pool.emplace_back([&] {
+        for (int k; (k = next++) < count;) {
+          CorpusJob job{fn, rows[k]};
+          reader_once(&g_corpora[rows[k]], build_corpus, &job);
+        }
+      });
+  } catch (const std::exception &) {
+    // fewer threads (or none): what is left is read by the call itself
+  }
+  for (std::thread &t : pool) t.join();
+}
+
+}  // namespace
+
 int reader_open_versions(const char *fn, const char *list, ReaderVersionSet *out) {
   out->count = 0;
   const size_t n = list ? strlen(list) : 0;
@@ -623,12 +681,10 @@ int reader_open_versions(const char *fn, const char *list, ReaderVersionSet *out
     out->v[out->count++] = s;
     return 0;
   }
+  warm_corpora(fn, list, n);
   for (;;) {
-    while (i < n && is_blank(list[i])) i++;
-    const size_t start = i;
-    while (i < n && list[i] != ',') i++;
-    size_t end = i;
-    while (end > start && is_blank(list[end - 1])) end--;
+    size_t start, end;
+    next_id(list, n, &i, &start, &end);
     if (end == start) {
       char q[READER_QUOTE_SIZE];
       return reader_fail(ORVO_READER_E_BAD_ARGUMENT, fn, "empty version id at position %zu of %s",
