@@ -73,4 +73,37 @@ TEST(ReaderDoorThreads, ThreadsArrivingTogetherWaitForOneBuild) {
   EXPECT_EQ(corpora - before, 1);
 }
 
+// A call naming several unread versions reads their corpora at once on
+// threads of its own, also while other threads ask for the same: each
+// corpus is read once, every thread reads the same, and an unknown id in
+// the list is still the call's error (its neighbours read all the same).
+TEST(ReaderDoorThreads, ManyUnreadVersionsInOneCall) {
+  const char *list = "wlc, cuv,lsg ,synodal,cuv,byz";
+  int before = 0;
+  reader_corpus_usage(&before);
+  std::vector<std::string> out(8);
+  std::vector<std::thread> threads;
+  for (std::string &o : out)
+    threads.emplace_back([&o, list] {
+      o = orvo_reader_passage(list, "Gen 1:1") == 0 ? orvo_reader_json() : orvo_reader_last_error();
+    });
+  for (std::thread &t : threads) t.join();
+  for (const std::string &o : out) EXPECT_EQ(o, out[0]);
+  for (const char *id : {"\"wlc\"", "\"cuv\"", "\"lsg\"", "\"synodal\"", "\"byz\""})
+    EXPECT_NE(out[0].find(id), std::string::npos) << id << " in " << out[0];
+  int corpora = 0;
+  reader_corpus_usage(&corpora);
+  EXPECT_LE(corpora - before, 5);
+  EXPECT_GE(corpora - before, 0);
+
+  std::string err;
+  std::thread([&] {
+    EXPECT_EQ(orvo_reader_passage("vulgate,nosuch,asv", "Gen 1:1"), -1);
+    EXPECT_EQ(orvo_reader_last_error_code(), ORVO_READER_E_UNKNOWN_VERSION);
+    err = orvo_reader_last_error();
+    EXPECT_EQ(orvo_reader_passage("asv,vulgate", "Gen 1:1"), 0) << orvo_reader_last_error();
+  }).join();
+  EXPECT_NE(err.find("nosuch"), std::string::npos) << err;
+}
+
 }  // namespace
