@@ -17,6 +17,7 @@
 #include "orvo_utf8.h"
 #include "reader_context.h"
 #include "messages.h"
+#include "hash.h"
 #include "once.h"
 #include "u32list.h"
 #include "orvo_bible.h"
@@ -25,6 +26,9 @@
 namespace {
 
 enum { CATALOGUE_MAX = 128, CATALOGUE_ID_SIZE = 32, CATALOGUE_LANG_SIZE = 16 };
+// Slots of the catalogue's table of ids (rows + 1, by the hash of the id in
+// lower case), kept at most a quarter full.
+enum { CATALOGUE_SLOTS = 4 * CATALOGUE_MAX };
 
 // ---- kinds of core failures ------------------------------------------------
 
@@ -129,7 +133,15 @@ struct Catalogue {
   char id[CATALOGUE_MAX][CATALOGUE_ID_SIZE];
   size_t id_len[CATALOGUE_MAX];  // each search names every version it reads: no strlen there
   char lang[CATALOGUE_MAX][CATALOGUE_LANG_SIZE];
+  uint8_t slot[CATALOGUE_SLOTS] = {};  // a search finds every id it names here
 };
+
+// The hash of id[0 .. n) folded to lower case (n < CATALOGUE_ID_SIZE).
+uint32_t id_hash(const char *id, size_t n) {
+  char lower[CATALOGUE_ID_SIZE];
+  for (size_t i = 0; i < n; i++) lower[i] = (char)orvo_ascii_fold((unsigned char)id[i]);
+  return reader_hash(lower, n);
+}
 
 void parse_catalogue(Catalogue &out) {
   const char *json = bible_versions_json();
@@ -144,6 +156,9 @@ void parse_catalogue(Catalogue &out) {
     snprintf(out.id[out.count], CATALOGUE_ID_SIZE, "%s", id);
     out.id_len[out.count] = strlen(id);
     snprintf(out.lang[out.count], CATALOGUE_LANG_SIZE, "%s", lang ? lang : "");
+    size_t j = id_hash(id, out.id_len[out.count]) % CATALOGUE_SLOTS;
+    while (out.slot[j]) j = (j + 1) % CATALOGUE_SLOTS;
+    out.slot[j] = (uint8_t)(out.count + 1);
     out.count++;
   }
   yyjson_doc_free(doc);
@@ -423,6 +438,9 @@ struct CorpusJob {
   int row;
 };
 
+// The corpora the process has read.
+std::atomic<int> g_corpora_read{0};
+
 void *build_corpus(void *ctx) {
   const CorpusJob *job = static_cast<const CorpusJob *>(ctx);
   if (reader_budget_check(job->fn) != 0) return nullptr;
@@ -430,6 +448,7 @@ void *build_corpus(void *ctx) {
   if (on_own_thread(job->fn, [&] { return read_corpus(job->fn, job->row, &s); }) != 0)
     return nullptr;
   reader_budget_add(corpus_bytes(s));
+  g_corpora_read++;
   return s;
 }
 
@@ -638,7 +657,7 @@ enum { WARM_THREADS = 8 };
 // calling thread's allocations are being failed on purpose (that seam is
 // the thread's own).
 void warm_corpora(const char *fn, const char *list, size_t n) {
-  if (reader_alloc_seam() >= 0) return;
+  if (reader_alloc_seam() >= 0 || g_corpora_read.load() >= catalogue().count) return;
   int rows[READER_MAX_VERSIONS];
   int count = 0;
   for (size_t i = 0, start, end; i < n && count < READER_MAX_VERSIONS; i++) {
@@ -715,8 +734,10 @@ const char *reader_catalogue_lang(int row) {
 int reader_catalogue_find(const char *id, size_t n) {
   const Catalogue &c = catalogue();
   if (n >= CATALOGUE_ID_SIZE) return -1;
-  for (int row = 0; row < c.count; row++)
+  for (size_t j = id_hash(id, n) % CATALOGUE_SLOTS; c.slot[j]; j = (j + 1) % CATALOGUE_SLOTS) {
+    const int row = c.slot[j] - 1;
     if (c.id_len[row] == n && orvo_ascii_prefix(c.id[row], id, n)) return row;
+  }
   return -1;
 }
 

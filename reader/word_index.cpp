@@ -315,7 +315,25 @@ void word_index_seek(const WordIndex *ix, const char *w, size_t n, WordCursor *c
       hi = mid;
   }
   at_bucket(ix, lo ? lo - 1 : 0, c);
-  while (!word_index_end(c) && compare(c->word, w, n) < 0) word_index_next(c);
+  // The walk reads each byte once: a word below w is skipped from where it
+  // first differs, and only the word it stops at is measured.
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(w);
+  while (!word_index_end(c)) {
+    const char *p = c->word;
+    size_t i = 0;
+    while (i < n && (unsigned char)p[i] == u[i]) i++;
+    // p[i] is a NUL (the word is shorter than w) or below w[i]: on.
+    if (i == n || (unsigned char)p[i] > u[i]) break;
+    const char *q = p + i;
+    while (*q) q++;
+    c->word = q + 1;
+    if (++c->id < ix->terms) {
+      const uint8_t *l = c->lens;
+      c->post += postings_get_varint(&l);
+      c->lens = l;
+    }
+  }
+  c->len = word_index_end(c) ? 0 : strlen(c->word);
 }
 
 void word_index_at_pool(const WordIndex *ix, size_t off, WordCursor *c) {
