@@ -13,6 +13,7 @@
 #include "field_terms.h"
 #include "orvo_ascii.h"
 #include "orvo_bible_reader.h"
+#include "orvo_utf8.h"
 #include "reader_context.h"
 #include "unicode.h"
 
@@ -520,6 +521,30 @@ bool word_matches(const Query *q, const QueryNode &n, const char *w, size_t len)
   if (n.prefix) return len >= m && memcmp(w, n.text.data(), m) == 0;
   if (q->whole) return len == m && memcmp(w, n.text.data(), m) == 0;
   return memmem(w, len, n.text.data(), m) != nullptr;
+}
+
+inline bool ascii_word_char(char c) { return orvo_ascii_letter(c) || orvo_ascii_digit(c); }
+
+// The words of ASCII verse text t[0 .. n) that word node n stands for, as
+// byte ranges appended to out: in ASCII a word is a run of letters and
+// digits, so the node's text is found by its bytes and the run around it
+// taken, without cutting the verse into words.
+void ascii_word_ranges(const Query *q, const QueryNode &node, const char *t, size_t n,
+                       std::vector<std::pair<size_t, size_t>> *out) {
+  const size_t m = node.text.size();
+  if (m == 0 || orvo_utf8_ascii_run(node.text.data(), m) != m) return;  // no match in ASCII
+  for (const char *at = t, *end = t + n;
+       (at = static_cast<const char *>(memmem(at, (size_t)(end - at), node.text.data(), m)));) {
+    size_t a = (size_t)(at - t), b = a + m;
+    const bool starts = a == 0 || !ascii_word_char(t[a - 1]);
+    const bool ends = b == n || !ascii_word_char(t[b]);
+    at++;
+    if (node.prefix ? !starts : q->whole && !(starts && ends)) continue;
+    while (a > 0 && ascii_word_char(t[a - 1])) a--;
+    while (b < n && ascii_word_char(t[b])) b++;
+    out->push_back({a, b});
+    at = t + b;  // on from the end of this word
+  }
 }
 
 // The verses of word node n, its postings keys into ids: only the verses
@@ -1174,6 +1199,12 @@ void query_ranges(const QueryEval *ev, uint32_t k, const char *t, size_t n,
         pos = a + (m.size() ? m.size() : 1);
       }
     }
+  }
+  if (words.empty() && !here.empty() && n < WORD_INDEX_MAX_POSITION &&
+      orvo_utf8_ascii_run(t, n) == n) {
+    // Words alone in an ASCII verse (of fewer words than are indexed).
+    for (const QueryNode *node : here) ascii_word_ranges(ev->q, *node, t, n, &bytes);
+    here.clear();
   }
   if (!words.empty() || !here.empty()) {
     uint32_t last = 0;

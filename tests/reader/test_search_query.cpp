@@ -219,6 +219,40 @@ TEST(ReaderSearchQuery, MatchRangesOfEveryTerm) {
   t.join();
 }
 
+// A word's ranges in a verse of ASCII are found by its bytes, in any other
+// verse by cutting the verse into words: the same verse with one accented
+// word more (verse 2) marks the same words as the ASCII one (verse 1).
+TEST(ReaderSearchQuery, MatchRangesAlikeInAsciiAndOtherVerses) {
+  TempFile file(
+      "Faithful faith, unfaithful faith3 3faith faithFAITH faith\n"
+      "Faithful faith, unfaithful faith3 3faith faithFAITH faith \xc3\xa9t\xc3\xa9\n");
+  const unsigned parts = LANG & ~ORVO_READER_WHOLE_WORDS;
+  struct Case {
+    const char *query;
+    unsigned flags;
+    std::vector<std::string> marked;
+  } cases[] = {
+      {"faith", LANG, {"faith", "faith"}},
+      {"FAITH*", LANG, {"Faithful", "faith", "faith3", "faithFAITH", "faith"}},
+      {"faith",
+       parts,
+       {"Faithful", "faith", "unfaithful", "faith3", "3faith", "faithFAITH", "faith"}},
+      {"3faith OR faith3", LANG, {"faith3", "3faith"}},
+      {"ful", parts, {"Faithful", "unfaithful"}},
+  };
+  std::thread t([&] {
+    ASSERT_EQ(bible_import_file(file.path.c_str()), 0);
+    for (const Case &c : cases) {
+      Answer a = ask(c.query, nullptr, c.flags);
+      ASSERT_EQ(a.rc, 0) << c.query << ": " << a.error;
+      ASSERT_EQ(a.marked.size(), 2u) << c.query;
+      EXPECT_EQ(a.marked[0], c.marked) << c.query;
+      EXPECT_EQ(a.marked[1], c.marked) << c.query;
+    }
+  });
+  t.join();
+}
+
 TEST(ReaderSearchQuery, ParseErrorsNameThePosition) {
   struct Case {
     const char *query;
