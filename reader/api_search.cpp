@@ -392,10 +392,12 @@ int search(const char *query, const char *versions, const char *books, unsigned 
     s->word_len = plan.words[0].n;
   }
   bool allowed[READER_BOOK_COUNT + 1];
-  // Book names are read in the languages of the versions, in their order.
+  // Book names are read in the languages of the versions, in their order
+  // (looked up only when there are names to read).
   const char *lang_ids[READER_MAX_VERSIONS];
-  ReaderLangs prefs = {lang_ids,
-                       booknames_langs_of_versions(versions, lang_ids, READER_MAX_VERSIONS)};
+  ReaderLangs prefs = {lang_ids, 0};
+  if (books && books[strspn(books, " \t,")])
+    prefs.count = booknames_langs_of_versions(versions, lang_ids, READER_MAX_VERSIONS);
   if (search_parse_books(FN, books, &prefs, allowed) != 0) return -1;
   ReaderVersionSet set;
   size_t vi = 0;
