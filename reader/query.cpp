@@ -525,26 +525,37 @@ bool word_matches(const Query *q, const QueryNode &n, const char *w, size_t len)
 
 inline bool ascii_word_char(char c) { return orvo_ascii_letter(c) || orvo_ascii_digit(c); }
 
-// The words of ASCII verse text t[0 .. n) that word node n stands for, as
-// byte ranges appended to out: in ASCII a word is a run of letters and
-// digits, so the node's text is found by its bytes and the run around it
-// taken, without cutting the verse into words.
-void ascii_word_ranges(const Query *q, const QueryNode &node, const char *t, size_t n,
-                       std::vector<std::pair<size_t, size_t>> *out) {
+// The words of verse text t[0 .. n) that word node n stands for, as byte
+// ranges appended to out, found by the node's bytes instead of cutting the
+// verse into words: in an ASCII verse (a word there is a run of letters and
+// digits) for every node, elsewhere for whole words and prefixes (a place
+// found is a word's beginning when word_starts_at says so). false, with out
+// untouched, for a node found inside words in a verse not all ASCII.
+bool word_ranges_by_bytes(const Query *q, const QueryNode &node, const char *t, size_t n,
+                          bool ascii, std::vector<std::pair<size_t, size_t>> *out) {
   const size_t m = node.text.size();
-  if (m == 0 || orvo_utf8_ascii_run(node.text.data(), m) != m) return;  // no match in ASCII
+  if (!ascii && !node.prefix && !q->whole) return false;
+  if (m == 0 || (ascii && orvo_utf8_ascii_run(node.text.data(), m) != m)) return true;
   for (const char *at = t, *end = t + n;
        (at = static_cast<const char *>(memmem(at, (size_t)(end - at), node.text.data(), m)));) {
     size_t a = (size_t)(at - t), b = a + m;
-    const bool starts = a == 0 || !ascii_word_char(t[a - 1]);
-    const bool ends = b == n || !ascii_word_char(t[b]);
     at++;
-    if (node.prefix ? !starts : q->whole && !(starts && ends)) continue;
-    while (a > 0 && ascii_word_char(t[a - 1])) a--;
-    while (b < n && ascii_word_char(t[b])) b++;
+    if (ascii) {
+      const bool starts = a == 0 || !ascii_word_char(t[a - 1]);
+      const bool ends = b == n || !ascii_word_char(t[b]);
+      if (node.prefix ? !starts : q->whole && !(starts && ends)) continue;
+      while (a > 0 && ascii_word_char(t[a - 1])) a--;
+      while (b < n && ascii_word_char(t[b])) b++;
+    } else {
+      if (!word_starts_at(t, n, a)) continue;
+      size_t pos = a, s, e;
+      if (!word_next(t, n, &pos, &s, &e) || s != a || e < b || (!node.prefix && e != b)) continue;
+      b = e;
+    }
     out->push_back({a, b});
     at = t + b;  // on from the end of this word
   }
+  return true;
 }
 
 // The verses of word node n, its postings keys into ids: only the verses
@@ -1200,11 +1211,14 @@ void query_ranges(const QueryEval *ev, uint32_t k, const char *t, size_t n,
       }
     }
   }
-  if (words.empty() && !here.empty() && n < WORD_INDEX_MAX_POSITION &&
-      orvo_utf8_ascii_run(t, n) == n) {
-    // Words alone in an ASCII verse (of fewer words than are indexed).
-    for (const QueryNode *node : here) ascii_word_ranges(ev->q, *node, t, n, &bytes);
-    here.clear();
+  if (words.empty() && !here.empty() && n < WORD_INDEX_MAX_POSITION) {
+    // Words alone in a verse (of fewer words than are indexed): found by
+    // their bytes where they can be.
+    const bool ascii = orvo_utf8_ascii_run(t, n) == n;
+    size_t kept = 0;
+    for (const QueryNode *node : here)
+      if (!word_ranges_by_bytes(ev->q, *node, t, n, ascii, &bytes)) here[kept++] = node;
+    here.resize(kept);
   }
   if (!words.empty() || !here.empty()) {
     uint32_t last = 0;

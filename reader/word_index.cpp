@@ -218,6 +218,41 @@ void at_bucket(const WordIndex *ix, uint32_t b, WordCursor *c) {
 
 }  // namespace
 
+namespace {
+
+// The word class of the character at t[i .. n) (ASCII as word_next reads
+// it), its length into *len.
+unsigned class_at(const unsigned char *t, size_t n, size_t i, size_t *len) {
+  if (t[i] < 0x80) {
+    *len = 1;
+    return orvo_ascii_letter(t[i]) || orvo_ascii_digit((char)t[i]) ? (unsigned)UNI_WORD_CHAR : 0u;
+  }
+  int32_t cp;
+  *len = uni_decode(t + i, n - i, &cp);
+  return uni_word_class(cp);
+}
+
+}  // namespace
+
+bool word_starts_at(const char *text, size_t n, size_t a) {
+  const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
+  if (a >= n) return false;
+  size_t len;
+  const unsigned at = class_at(t, n, a, &len);
+  if ((at & (UNI_WORD_CHAR | UNI_WORD_MARK)) != UNI_WORD_CHAR) return false;
+  // Back over the marks before a to the character they follow: a word
+  // holding it runs on into a unless it or a stands alone.
+  for (size_t i = a; i > 0;) {
+    size_t j = i - 1;
+    while (j > 0 && (t[j] & 0xC0) == 0x80 && i - j < 4) j--;
+    const unsigned before = class_at(t, n, j, &len);
+    if (j + len != i || !(before & UNI_WORD_CHAR)) return true;
+    if (!(before & UNI_WORD_MARK)) return ((before | at) & UNI_WORD_OWN) != 0;
+    i = j;
+  }
+  return true;
+}
+
 bool word_next(const char *t, size_t n, size_t *pos, size_t *start, size_t *end) {
   const unsigned char *s = reinterpret_cast<const unsigned char *>(t);
   size_t i = *pos;

@@ -29,6 +29,10 @@ enum { WORD_INDEX_MAX_POSITION = 65535 };
 // *pos past it. false when no word is left.
 bool word_next(const char *t, size_t n, size_t *pos, size_t *start, size_t *end);
 
+// Whether word_next, cutting t[0 .. n) from its start, begins a word at byte
+// a: a word character (not a mark) stands there, and no word runs on into it.
+bool word_starts_at(const char *t, size_t n, size_t a);
+
 // Words of the dictionary are kept in buckets of this many: a word is
 // found by a binary search of the buckets' first words, then a walk.
 enum { WORD_INDEX_BUCKET = 16 };

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "book_match.h"
+#include "door.h"
+#include "folded.h"
 #include "orvo_bible.h"
 #include "orvo_bible_reader.h"
 #include "query_reference.h"
 #include "reader_context.h"
 #include "reader_test_util.h"
+#include "word_index.h"
 
 namespace {
 
@@ -251,6 +254,48 @@ TEST(ReaderSearchQuery, MatchRangesAlikeInAsciiAndOtherVerses) {
     }
   });
   t.join();
+}
+
+// word_starts_at says "a word begins here" exactly where word_next, cutting
+// from the start, begins one: at every byte of texts with marks before,
+// inside and after words, characters that stand alone (Han, kana) beside
+// letters and marks, and of the folded verses of six versions in five
+// scripts, marks kept and marks folded away.
+TEST(ReaderWordCut, WordStartsAtAgreesWithTheCut) {
+  auto check = [](const char *t, size_t n, const std::string &what) {
+    std::set<size_t> starts;
+    size_t pos = 0, s, e;
+    while (word_next(t, n, &pos, &s, &e)) starts.insert(s);
+    for (size_t a = 0; a <= n; a++)
+      if (word_starts_at(t, n, a) != (starts.count(a) == 1)) {
+        ADD_FAILURE() << what << ": byte " << a << " of \"" << std::string(t, n) << "\"";
+        return false;
+      }
+    return true;
+  };
+  const char *fixtures[] = {
+      "",
+      "a",
+      "\u0301abc d",                 // a mark before any word
+      "x\u0301y, z\u0301 \u0301 w",  // marks inside and after words, a mark alone
+      "神愛世abc人",                 // Han beside letters
+      "中\u0301文 a中",              // a mark after Han
+      "わたしは道",                  // kana and Han
+      "אֱלֹהִ֑ים אֵ֥ת",                    // pointed Hebrew
+      "3john 1:2-4; λόγος.",
+  };
+  for (const char *f : fixtures) check(f, strlen(f), "fixture");
+  for (unsigned flags : {(unsigned)(FOLD_CASE | FOLD_MARKS), (unsigned)FOLD_CASE})
+    for (const char *id : {"wlc", "byz", "synodal", "cuv", "lsg", "kjv"}) {
+      ReaderVersionSet set;
+      ASSERT_EQ(reader_open_versions("test", id, &set), 0) << id;
+      const FoldedVersion *fv = folded_get("test", set.v[0], flags, nullptr);
+      ASSERT_NE(fv, nullptr) << id;
+      for (uint32_t k = 0; k < fv->verses; k += 5)
+        if (!check(fv->text + fv->starts[k], fv->starts[k + 1] - fv->starts[k] - 1,
+                   std::string(id) + " verse " + std::to_string(k)))
+          return;
+    }
 }
 
 TEST(ReaderSearchQuery, ParseErrorsNameThePosition) {
