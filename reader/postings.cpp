@@ -184,7 +184,12 @@ void read_to(PostingsCursor *c, uint32_t v) {
 }  // namespace
 
 bool postings_has(PostingsCursor *c, uint32_t v, uint32_t p) {
-  if (!c->blocks) return false;
+  const uint32_t n = postings_find(c, v);
+  return n && std::binary_search(c->buf.begin(), c->buf.begin() + n, (uint16_t)p);
+}
+
+uint32_t postings_find(PostingsCursor *c, uint32_t v) {
+  if (!c->blocks) return 0;
   // The block that would hold v: the last whose previous verse is below v.
   uint32_t b = c->block == UINT32_MAX ? 0 : c->block;
   if (c->block == UINT32_MAX || (c->decoded == c->count && c->verse[c->count - 1] < v) ||
@@ -203,9 +208,8 @@ bool postings_has(PostingsCursor *c, uint32_t v, uint32_t p) {
   read_to(c, v);
   const uint32_t *begin = c->verse, *end = c->verse + c->decoded;
   const uint32_t *it = std::lower_bound(begin, end, v);
-  if (it == end || *it != v) return false;
-  const uint32_t n = postings_positions(c, (uint32_t)(it - begin));
-  return std::binary_search(c->buf.begin(), c->buf.begin() + n, (uint16_t)p);
+  if (it == end || *it != v) return 0;
+  return postings_positions(c, (uint32_t)(it - begin));
 }
 
 uint32_t postings_positions(PostingsCursor *c, uint32_t i) {

@@ -78,6 +78,10 @@ void postings_read(PostingsCursor *c, uint32_t i);
 // ascending verse order (each moves the cursor on, never back).
 bool postings_has(PostingsCursor *c, uint32_t v, uint32_t p);
 
+// The positions of the word in verse v, into c->buf; their count (0 when
+// it is not there). Calls come in ascending verse order, as postings_has's.
+uint32_t postings_find(PostingsCursor *c, uint32_t v);
+
 // The positions of verse i of the decoded block, into c->buf; their count.
 uint32_t postings_positions(PostingsCursor *c, uint32_t i);
 

@@ -731,8 +731,43 @@ bool near_pairs(const uint64_t *a, size_t na, const uint64_t *b, size_t nb, int6
   return false;
 }
 
-// The places of either side of NEAR node n, into a and b.
+// The places of the words ids (postings keys) in verses[0 .. count), in
+// order, appended to out.
+void places_in_verses(const WordIndex *ix, const std::vector<uint32_t> &ids,
+                      const std::vector<uint32_t> &verses, std::vector<uint64_t> *out) {
+  PostingsCursor c;
+  for (uint32_t id : ids) {
+    word_index_postings(ix, id, &c);
+    for (uint32_t v : verses) {
+      const uint32_t m = postings_find(&c, v);
+      for (uint32_t j = 0; j < m; j++) out->push_back(place(v, c.buf[j], c.buf[j]));
+    }
+  }
+  if (ids.size() > 1) std::sort(out->begin(), out->end());
+}
+
+// The places of either side of NEAR node n, into a and b. Two words: the
+// verses that hold both first, then their places in those verses only,
+// when that reads fewer postings than their places everywhere.
 bool near_sides(Ev *e, const QueryNode &n, std::vector<uint64_t> *a, std::vector<uint64_t> *b) {
+  const QueryNode &x = e->q->nodes[(size_t)n.kids[0]], &y = e->q->nodes[(size_t)n.kids[1]];
+  if (x.kind == Q_WORD && y.kind == Q_WORD) {
+    std::vector<uint32_t> xi, yi;
+    const std::vector<uint32_t> xv = word_verses(e, x, &xi);
+    if (e->failed) return false;
+    const std::vector<uint32_t> yv = word_verses(e, y, &yi);
+    if (e->failed) return false;
+    std::vector<uint32_t> both;
+    std::set_intersection(xv.begin(), xv.end(), yv.begin(), yv.end(), std::back_inserter(both));
+    size_t everywhere = 0;
+    for (const std::vector<uint32_t> *ids : {&xi, &yi})
+      for (uint32_t id : *ids) everywhere += word_index_places(e->ix, id);
+    if (both.size() * (xi.size() + yi.size()) * 8 < everywhere) {
+      places_in_verses(e->ix, xi, both, a);
+      places_in_verses(e->ix, yi, both, b);
+      return true;
+    }
+  }
   *a = places_of(e, n.kids[0]);
   if (e->failed) return false;
   *b = places_of(e, n.kids[1]);
