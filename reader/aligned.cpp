@@ -515,10 +515,14 @@ int aligned_reading(const char *fn, const char *versions, const char *passage,
 
 size_t reader_english_ref(const char *version_id, int book, int chapter, int verse, char *out,
                           size_t size) {
+  return reader_english_ref_in(vers_profile(version_id), book, chapter, verse, out, size);
+}
+
+size_t reader_english_ref_in(int profile, int book, int chapter, int verse, char *out,
+                             size_t size) {
   if (size) out[0] = 0;
   VersRef eng[VERS_MAX_TARGETS];
-  int n = vers_version_to_english(vers_profile(version_id), VersRef{book, chapter, verse}, eng,
-                                  VERS_MAX_TARGETS);
+  int n = vers_version_to_english(profile, VersRef{book, chapter, verse}, eng, VERS_MAX_TARGETS);
   if (n <= 0 || size == 0) return 0;
   size_t len = reader_put_named_ref(out, size, reader_book_name(eng[0].book), eng[0].chapter,
                                     eng[0].verse);

@@ -16,4 +16,7 @@ enum { READER_ALIGNED_ROWS_MAX = 100000 };
 size_t reader_english_ref(const char *version_id, int book, int chapter, int verse, char *out,
                           size_t size);
 
+// The same for a version of versification profile `profile` (vers_profile()).
+size_t reader_english_ref_in(int profile, int book, int chapter, int verse, char *out, size_t size);
+
 #endif

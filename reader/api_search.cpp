@@ -38,6 +38,7 @@
 #include "query.h"
 #include "search_books.h"
 #include "search_match.h"
+#include "versification.h"
 #include "word_index.h"
 #include "door.h"
 
@@ -74,7 +75,8 @@ struct VersionRun {
   std::unique_ptr<RunScratch> own;
   QueryEval ev;
   long total = 0;
-  int lang = -2;  // the language of its book names, once a hit has asked
+  int lang = -2;     // the language of its book names, once a hit has asked
+  int profile = -2;  // its versification profile, likewise
   ~VersionRun() {
     if (!own) return;
     if (ix == &own->ix) word_index_release(&own->ix);
@@ -179,7 +181,8 @@ yyjson_mut_val *hit_of(Search *s, const Found &f, bool with_score) {
   // The same verse in English numbering, so hits of one verse in several
   // versions can be grouped; null where the verse has no English counterpart.
   char kjv[128];
-  size_t kjv_len = reader_english_ref(r.shape->id, book, chapter, verse, kjv, sizeof kjv);
+  if (r.profile == -2) r.profile = vers_profile(r.shape->id);
+  size_t kjv_len = reader_english_ref_in(r.profile, book, chapter, verse, kjv, sizeof kjv);
   yyjson_mut_val *o = yyjson_mut_obj(doc);
   yyjson_mut_val *m = yyjson_mut_arr(doc);
   yyjson_mut_val *text_v = yyjson_mut_strncpy(doc, text, len);  // valid UTF-8
