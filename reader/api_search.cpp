@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include <re2/re2.h>
+
 #include "aligned.h"
 #include "booknames.h"
 #include "reader_context.h"
@@ -363,6 +365,80 @@ void prebuild(const ReaderVersionSet &set, unsigned fold_flags) {
   for (std::thread &t : pool) t.join();
 }
 
+// The regular expressions of q: the parts of its evaluation that read the
+// folded text, not only the index.
+int regexes_of(const Query &q) {
+  int n = 0;
+  for (const QueryNode &node : q.nodes) n += node.kind == Q_REGEX;
+  return n;
+}
+
+// The most regular expressions of a query evaluated on several threads
+// (each thread compiles its own: RE2 serialises the threads that share one).
+enum { SHARED_EVAL_REGEXES = 4 };
+
+// Each version's evaluation of q. A query that reads the text is evaluated
+// on up to PREBUILD_THREADS threads at once, the versions shared out (each
+// evaluation reads only what the process built and writes only its own
+// run); the rest on the calling thread, as is every query while the
+// thread's allocations are being failed on purpose. A version that fails is
+// evaluated again on the calling thread, in order, so the call reports the
+// first failure as the calling thread meets it.
+int eval_all(Search *s, const Query &q, bool relevance) {
+  const size_t n = s->runs.size();
+  auto eval = [&](size_t i) {
+    VersionRun &r = s->runs[i];
+    return query_eval(FN, &q, r.ix, r.shape, relevance, &r.ev);
+  };
+  const int regexes = regexes_of(q);
+  if (n < 2 || regexes == 0 || regexes > SHARED_EVAL_REGEXES || reader_alloc_seam() >= 0) {
+    for (size_t i = 0; i < n; i++)
+      if (eval(i) != 0) return -1;
+    return 0;
+  }
+  std::vector<int> rc(n, 0);
+  std::atomic<size_t> next{0};
+  // A helper evaluates with a copy of q whose patterns it compiled itself
+  // (or, short of memory for that, with q); each evaluation then names q,
+  // which the hits' ranges read.
+  auto work = [&](bool helper) {
+    Query copy;
+    const Query *mine = &q;
+    if (helper) try {
+        copy = q;
+        bool ok = true;
+        for (QueryNode &node : copy.nodes)
+          if (node.re) {
+            node.re = std::make_shared<re2::RE2>(node.re->pattern(), node.re->options());
+            ok = ok && node.re->ok();
+          }
+        if (ok) mine = &copy;
+      } catch (const std::bad_alloc &) {
+      }
+    for (size_t i; (i = next++) < n;) {
+      VersionRun &r = s->runs[i];
+      rc[i] = query_eval(FN, mine, r.ix, r.shape, relevance, &r.ev);
+      r.ev.q = &q;
+    }
+  };
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t helpers = std::min({n, cores, (size_t)PREBUILD_THREADS}) - 1;
+  std::vector<std::thread> pool;
+  try {
+    for (size_t t = 0; t < helpers; t++) pool.emplace_back(work, true);
+  } catch (const std::exception &) {
+    // fewer helpers (or none): the calling thread does the rest
+  }
+  work(false);
+  for (std::thread &t : pool) t.join();
+  for (size_t i = 0; i < n; i++)
+    if (rc[i] != 0) {
+      s->runs[i].ev = QueryEval();
+      if (eval(i) != 0) return -1;
+    }
+  return 0;
+}
+
 int search(const char *query, const char *versions, const char *books, unsigned flags,
            int offset_in, int limit_in, yyjson_mut_doc *doc, FoldBuf *folded_query,
            unsigned char **scratch, Search *s) {
@@ -442,7 +518,6 @@ int search(const char *query, const char *versions, const char *books, unsigned 
     if (s->language) {
       r.ix = word_index_get(FN, r.fv, r.own ? &r.own->ix : nullptr);
       if (!r.ix) return -1;
-      if (query_eval(FN, &parsed, r.ix, r.shape, relevance, &r.ev) != 0) return -1;
     } else {
       std::pair<Search *, int> ctx{s, i};
       // Runs of allowed books, each scanned as one range.
@@ -456,6 +531,7 @@ int search(const char *query, const char *versions, const char *books, unsigned 
       }
     }
   }
+  if (s->language && eval_all(s, parsed, relevance) != 0) return -1;
   if (s->language) {
     // The hits of every version, in one array sized once.
     size_t hits = 0;

@@ -2,6 +2,8 @@
 // finds what a thread alone finds.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <atomic>
 #include <iterator>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "orvo_bible_reader.h"
+#include "yyjson.h"
 
 namespace {
 
@@ -80,6 +83,44 @@ TEST(ReaderSearchThread, QueriesWhileTheIndexIsFirstBuilt) {
     t.join();
     EXPECT_EQ(got[i], alone) << queries[i % std::size(queries)];
   }
+}
+
+// A query with regular expressions over several versions is evaluated on
+// threads of its own: it finds, version by version, what each version
+// searched alone finds (the hits in the same order, the same totals).
+TEST(ReaderSearchThread, RegexOverSeveralVersionsAsEachAlone) {
+  constexpr unsigned LANG = ORVO_READER_QUERY | CASE | MARKS | WHOLE;
+  const char *versions[] = {"kjv", "lsg", "synodal", "web", "darby"};
+  const char *queries[] = {"/qu[ia]ck/",           "/(a+)+ham$/",     "/./",
+                           "/lord\\.?$/ OR faith", "/[0-9]{3}/ -the", "/господ/ OR /dieu/"};
+  // The refs of the first 300 hits and the total, from the JSON of a search.
+  auto ask = [](const char *q, const char *v, std::vector<std::string> *refs, long *total) {
+    ASSERT_GE(orvo_reader_search(q, v, nullptr, LANG, 300), 0) << orvo_reader_last_error();
+    yyjson_doc *doc = yyjson_read(orvo_reader_json(), strlen(orvo_reader_json()), 0);
+    ASSERT_NE(doc, nullptr);
+    yyjson_val *root = yyjson_doc_get_root(doc);
+    *total += (long)yyjson_get_sint(yyjson_obj_get(root, "total"));
+    size_t i, n;
+    yyjson_val *h;
+    yyjson_arr_foreach(yyjson_obj_get(root, "hits"), i, n, h) {
+      refs->push_back(std::string(yyjson_get_str(yyjson_obj_get(h, "version"))) + " " +
+                      yyjson_get_str(yyjson_obj_get(h, "ref")));
+    }
+    yyjson_doc_free(doc);
+  };
+  std::thread([&] {
+    std::string all;
+    for (const char *v : versions) all += std::string(all.empty() ? "" : ",") + v;
+    for (const char *q : queries) {
+      std::vector<std::string> together, alone;
+      long total_together = 0, total_alone = 0;
+      ask(q, all.c_str(), &together, &total_together);
+      for (const char *v : versions) ask(q, v, &alone, &total_alone);
+      if (alone.size() > 300) alone.resize(300);
+      EXPECT_EQ(total_together, total_alone) << q;
+      EXPECT_EQ(together, alone) << q;
+    }
+  }).join();
 }
 
 }  // namespace
