@@ -34,6 +34,7 @@
 #include "fold.h"
 #include "folded.h"
 #include "json_out.h"
+#include "once.h"
 #include "orvo_utf8.h"
 #include "orvo_bible_reader.h"
 #include "passage.h"
@@ -338,8 +339,10 @@ enum { PREBUILD_THREADS = 8 };
 // the process lacks, built on threads of their own at once (each is built
 // once per process all the same: reader/once.h). A build that fails here
 // publishes nothing, and the search's own request meets the failure again
-// and reports it.
+// and reports it. Not under a memory budget, which builds at once could
+// pass by more than one build.
 void prebuild(const ReaderVersionSet &set, unsigned fold_flags) {
+  if (reader_budget() != 0) return;
   std::vector<ReaderShape *> todo;
   for (int i = 0; i < set.count; i++)
     if (set.v[i]->row >= 0 && !word_index_built(set.v[i]->row, fold_flags))

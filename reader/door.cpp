@@ -655,9 +655,12 @@ enum { WARM_THREADS = 8 };
 // not for their sum. A read that fails here publishes nothing, and the
 // call's own opening meets the failure again and reports it. Not while the
 // calling thread's allocations are being failed on purpose (that seam is
-// the thread's own).
+// the thread's own), nor under a memory budget (which builds at once could
+// pass by more than one corpus).
 void warm_corpora(const char *fn, const char *list, size_t n) {
-  if (reader_alloc_seam() >= 0 || g_corpora_read.load() >= catalogue().count) return;
+  if (reader_alloc_seam() >= 0 || reader_budget() != 0 ||
+      g_corpora_read.load() >= catalogue().count)
+    return;
   int rows[READER_MAX_VERSIONS];
   int count = 0;
   for (size_t i = 0, start, end; i < n && count < READER_MAX_VERSIONS; i++) {

@@ -231,4 +231,20 @@ TEST(ReaderMemoryBudget, RefusesNewDataPastTheBudgetAndKeepsWhatIsRead) {
   EXPECT_GT(orvo_reader_memory_used(), used);
 }
 
+// Under a budget the versions of one call are read one at a time, so a
+// call naming many unread versions passes the budget by one corpus at most.
+TEST(ReaderMemoryBudget, ManyUnreadVersionsPassItByOneCorpusAtMost) {
+  int corpora_before = 0;
+  reader_corpus_usage(&corpora_before);
+  orvo_reader_set_memory_budget(orvo_reader_memory_used() + 1);
+  EXPECT_EQ(orvo_reader_passage("asv,bbe,darby,webster,kr", "John 3:16"), -1);
+  EXPECT_EQ(orvo_reader_last_error_code(), ORVO_READER_E_NO_MEMORY);
+  int corpora = 0;
+  reader_corpus_usage(&corpora);
+  EXPECT_EQ(corpora - corpora_before, 1);
+  orvo_reader_set_memory_budget(0);
+  EXPECT_EQ(orvo_reader_passage("asv,bbe,darby,webster,kr", "John 3:16"), 0)
+      << orvo_reader_last_error();
+}
+
 }  // namespace
