@@ -339,10 +339,10 @@ enum { PREBUILD_THREADS = 8 };
 // the process lacks, built on threads of their own at once (each is built
 // once per process all the same: reader/once.h). A build that fails here
 // publishes nothing, and the search's own request meets the failure again
-// and reports it. Not under a memory budget, which builds at once could
-// pass by more than one build.
+// and reports it. Not while a memory budget lacks the room for a copy and
+// an index a thread (one at a time, the search passes it by one build at
+// most).
 void prebuild(const ReaderVersionSet &set, unsigned fold_flags) {
-  if (reader_budget() != 0) return;
   std::vector<ReaderShape *> todo;
   for (int i = 0; i < set.count; i++)
     if (set.v[i]->row >= 0 && !word_index_built(set.v[i]->row, fold_flags))
@@ -350,12 +350,14 @@ void prebuild(const ReaderVersionSet &set, unsigned fold_flags) {
   if (todo.size() < 2) return;
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t n = std::min({todo.size(), cores, (size_t)PREBUILD_THREADS});
+  // Each thread holds a copy and an index in the making at most.
+  if (!reader_budget_room(2 * n)) return;
   std::atomic<size_t> next{0};
   std::vector<std::thread> pool;
   try {
     for (size_t t = 0; t < n; t++)
       pool.emplace_back([&] {
-        for (size_t i; (i = next++) < todo.size();) {
+        for (size_t i; reader_budget_room(2 * n) && (i = next++) < todo.size();) {
           FoldedVersion fv_scratch{};
           const FoldedVersion *fv = folded_get(FN, todo[i], fold_flags, &fv_scratch);
           WordIndex ix_scratch{};

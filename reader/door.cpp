@@ -655,12 +655,10 @@ enum { WARM_THREADS = 8 };
 // not for their sum. A read that fails here publishes nothing, and the
 // call's own opening meets the failure again and reports it. Not while the
 // calling thread's allocations are being failed on purpose (that seam is
-// the thread's own), nor under a memory budget (which builds at once could
-// pass by more than one corpus).
+// the thread's own), nor while a memory budget lacks the room for one
+// corpus a thread (one at a time, the call passes it by one corpus at most).
 void warm_corpora(const char *fn, const char *list, size_t n) {
-  if (reader_alloc_seam() >= 0 || reader_budget() != 0 ||
-      g_corpora_read.load() >= catalogue().count)
-    return;
+  if (reader_alloc_seam() >= 0 || g_corpora_read.load() >= catalogue().count) return;
   int rows[READER_MAX_VERSIONS];
   int count = 0;
   for (size_t i = 0, start, end; i < n && count < READER_MAX_VERSIONS; i++) {
@@ -674,12 +672,14 @@ void warm_corpora(const char *fn, const char *list, size_t n) {
   if (count < 2) return;
   const int cores = (int)std::max(1u, std::thread::hardware_concurrency());
   const int threads = std::min({count, cores, (int)WARM_THREADS});
+  // Each thread reads one corpus at a time: a budget needs room for that many.
+  if (!reader_budget_room((size_t)threads)) return;
   std::atomic<int> next{0};
   std::vector<std::thread> pool;
   try {
     for (int t = 0; t < threads; t++)
       pool.emplace_back([&] {
-        for (int k; (k = next++) < count;) {
+        for (int k; reader_budget_room((size_t)threads) && (k = next++) < count;) {
           CorpusJob job{fn, rows[k]};
           reader_once(&g_corpora[rows[k]], build_corpus, &job);
         }

@@ -50,3 +50,10 @@ int reader_budget_check(const char *fn) {
 }
 
 void reader_budget_add(size_t bytes) { g_used.fetch_add(bytes, std::memory_order_relaxed); }
+
+bool reader_budget_room(size_t builds) {
+  const size_t budget = g_budget.load(std::memory_order_relaxed);
+  if (budget == 0) return true;
+  const size_t used = g_used.load(std::memory_order_relaxed);
+  return used <= budget && builds <= (budget - used) / READER_BUILD_ROOM;
+}

@@ -45,4 +45,12 @@ int reader_budget_check(const char *fn);
 // Counts a published value's bytes against the budget.
 void reader_budget_add(size_t bytes);
 
+// The most one build adds, with room to spare: a corpus, folded copy or
+// word index of the largest version takes a fraction of it.
+enum : size_t { READER_BUILD_ROOM = (size_t)64 << 20 };
+
+// Whether `builds` builds may run at once: there is no budget, or it has
+// READER_BUILD_ROOM left for each, so together they stay within it.
+bool reader_budget_room(size_t builds);
+
 #endif
