@@ -20,8 +20,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,6 +33,7 @@
 #include "folded.h"
 #include "json_out.h"
 #include "once.h"
+#include "parallel.h"
 #include "orvo_utf8.h"
 #include "orvo_bible_reader.h"
 #include "passage.h"
@@ -112,17 +111,7 @@ struct Search {
 
 // Whether t[0 .. n) is ASCII without a CR.
 bool plain_ascii(const char *t, size_t n) {
-  size_t i = 0;
-  for (uint64_t w; i + 8 <= n; i += 8) {
-    memcpy(&w, t + i, 8);
-    // A byte of 0x0D in w: its xor with CRs is zero, which the subtraction
-    // of 0x01 from each byte lifts to 0x80 (and no ASCII byte is above 0x7F).
-    const uint64_t cr = w ^ 0x0D0D0D0D0D0D0D0Dull;
-    if ((w | ((cr - 0x0101010101010101ull) & ~cr)) & 0x8080808080808080ull) return false;
-  }
-  for (; i < n; i++)
-    if ((unsigned char)t[i] >= 0x80 || t[i] == '\r') return false;
-  return true;
+  return orvo_utf8_ascii_run(t, n) == n && !memchr(t, '\r', n);
 }
 
 // The hit object of f, or NULL when out of memory.
@@ -348,26 +337,22 @@ void prebuild(const ReaderVersionSet &set, unsigned fold_flags) {
     if (set.v[i]->row >= 0 && !word_index_built(set.v[i]->row, fold_flags))
       todo.push_back(set.v[i]);
   if (todo.size() < 2) return;
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t n = std::min({todo.size(), cores, (size_t)PREBUILD_THREADS});
+  const size_t n = std::min({todo.size(), reader_cores(), (size_t)PREBUILD_THREADS});
   // Each thread holds a copy and an index in the making at most.
   if (!reader_budget_room(2 * n)) return;
+  // (What no thread builds is built by the search itself.)
   std::atomic<size_t> next{0};
-  std::vector<std::thread> pool;
-  try {
-    for (size_t t = 0; t < n; t++)
-      pool.emplace_back([&] {
+  reader_on_threads(
+      n,
+      [&] {
         for (size_t i; reader_budget_room(2 * n) && (i = next++) < todo.size();) {
           FoldedVersion fv_scratch{};
           const FoldedVersion *fv = folded_get(FN, todo[i], fold_flags, &fv_scratch);
           WordIndex ix_scratch{};
           if (fv && fv != &fv_scratch) word_index_get(FN, fv, &ix_scratch);
         }
-      });
-  } catch (const std::system_error &) {
-    // fewer threads (or none): what is left is built by the search itself
-  }
-  for (std::thread &t : pool) t.join();
+      },
+      [] {});
 }
 
 // The regular expressions of q: the parts of its evaluation that read the
@@ -426,16 +411,9 @@ int eval_all(Search *s, const Query &q, bool relevance) {
       r.ev.q = &q;
     }
   };
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t helpers = std::min({n, cores, (size_t)PREBUILD_THREADS}) - 1;
-  std::vector<std::thread> pool;
-  try {
-    for (size_t t = 0; t < helpers; t++) pool.emplace_back(work, true);
-  } catch (const std::exception &) {
-    // fewer helpers (or none): the calling thread does the rest
-  }
-  work(false);
-  for (std::thread &t : pool) t.join();
+  const size_t helpers = std::min({n, reader_cores(), (size_t)PREBUILD_THREADS}) - 1;
+  reader_on_threads(
+      helpers, [&] { work(true); }, [&] { work(false); });
   for (size_t i = 0; i < n; i++)
     if (rc[i] != 0) {
       s->runs[i].ev = QueryEval();

@@ -19,6 +19,7 @@
 #include "messages.h"
 #include "hash.h"
 #include "once.h"
+#include "parallel.h"
 #include "u32list.h"
 #include "orvo_bible.h"
 #include "yyjson.h"
@@ -670,24 +671,19 @@ void warm_corpora(const char *fn, const char *list, size_t n) {
     if (!seen) rows[count++] = row;
   }
   if (count < 2) return;
-  const int cores = (int)std::max(1u, std::thread::hardware_concurrency());
-  const int threads = std::min({count, cores, (int)WARM_THREADS});
+  const int threads = std::min({count, (int)reader_cores(), (int)WARM_THREADS});
   // Each thread reads one corpus at a time: a budget needs room for that many.
   if (!reader_budget_room((size_t)threads)) return;
+  // (What no thread reads is read by the call itself.)
   std::atomic<int> next{0};
-  std::vector<std::thread> pool;
-  try {
-    for (int t = 0; t < threads; t++)
-      pool.emplace_back([&] {
-        for (int k; reader_budget_room((size_t)threads) && (k = next++) < count;) {
-          CorpusJob job{fn, rows[k]};
-          reader_once(&g_corpora[rows[k]], build_corpus, &job);
-        }
-      });
-  } catch (const std::exception &) {
-    // fewer threads (or none): what is left is read by the call itself
-  }
-  for (std::thread &t : pool) t.join();
+  reader_on_threads((size_t)threads,
+                    [&] {
+                      for (int k; reader_budget_room((size_t)threads) && (k = next++) < count;) {
+                        CorpusJob job{fn, rows[k]};
+                        reader_once(&g_corpora[rows[k]], build_corpus, &job);
+                      }
+                    },
+                    [] {});
 }
 
 }  // namespace

@@ -335,15 +335,7 @@ async function loadXref(box, list, credit, ref, version, limit) {
     a.href = hashFor(versions, chapter, { own: state.own, at: at, il: state.il });
     a.textContent = mine;
     li.appendChild(a);
-    for (const id of versions) {
-      const k = asked.indexOf(id);
-      if (k < 0 || !link.texts || link.texts[k] === null || link.texts[k] === undefined) continue;
-      const t = script(document.createElement("span"), id);
-      t.className = "x-text";
-      t.textContent = display(link.texts[k], id);
-      if (versions.length > 1) t.dataset.version = id;
-      li.appendChild(t);
-    }
+    appendTexts(li, versions, link.texts, asked);
     list.appendChild(li);
   }
   credit.textContent = "";
@@ -405,6 +397,21 @@ async function loadWords(p) {
 
 const isHebrew = (d) => d.edition === "OSHB";
 function wordText(s, hebrew) { return hebrew && !prefs.points ? String(s).replace(HEBREW_MARKS, "") : String(s || ""); }
+// Appends to li the text of each of versions in an answer's row: texts[k]
+// is that of the version at k of `order`; a version not there, or without
+// a text, is skipped.
+function appendTexts(li, versions, texts, order) {
+  for (const id of versions) {
+    const k = order.indexOf(id);
+    if (k < 0 || !texts || texts[k] === null || texts[k] === undefined) continue;
+    const t = script(document.createElement("span"), id);
+    t.className = "x-text";
+    t.textContent = display(texts[k], id);
+    if (versions.length > 1) t.dataset.version = id;
+    li.appendChild(t);
+  }
+}
+
 function span(cls, text, lang) {
   const e = document.createElement("span");
   e.className = cls;
@@ -593,14 +600,7 @@ async function wordStudy(n, edition, box) {
     li.appendChild(a);
     const he = edition === "OSHB";
     li.appendChild(span("sf", (v.words || []).map((w) => wordText(w.surface, he)).join(" "), he ? "he" : "grc"));
-    versions.forEach((id, k) => {
-      if (!v.texts || v.texts[k] === null || v.texts[k] === undefined) return;
-      const t = script(document.createElement("span"), id);
-      t.className = "x-text";
-      t.textContent = display(v.texts[k], id);
-      if (versions.length > 1) t.dataset.version = id;
-      li.appendChild(t);
-    });
+    appendTexts(li, versions, v.texts, versions);
     list.appendChild(li);
   }
   out.appendChild(list);
